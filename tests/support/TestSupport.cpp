@@ -1,0 +1,5 @@
+#include "TestSupport.h"
+
+namespace TestSupport {
+QString siteDoubleExecutable() { return QStringLiteral(TESSALY_SITEDOUBLE_EXE); }
+}
