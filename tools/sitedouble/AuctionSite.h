@@ -1,0 +1,121 @@
+#pragma once
+// The auction site as the program sees it, played from a JSON fixture: the
+// login server, the status and won-list pages, item pages, the auction web
+// API and the update folder, all on one server, told apart by path (and, where
+// two roles share a path, by the query).
+//
+// Fixture (every key optional):
+// {
+//   "encoding": "euc-jp" | "shift_jis" | "utf-8",   pages go out in this (default euc-jp)
+//   "charsetInHeader": true, "charsetInMeta": true,   where the page names its charset
+//   "lineEnd": "lf" | "crlf",
+//   "appid": "...",              the web API's accepted application ID (default: the program's)
+//   "session": "buyer1",         requests without a session cookie count as logged in as this
+//                                account until a logout arrives
+//   "accounts": [ { "id": "buyer1", "password": "pw",
+//                   "displayName": "...",      named by the re-confirmation page (default: id)
+//                   "reconfirm": false,        the status page asks for the password again
+//                   "won": [ { "aid": "b100", "title": "...", "price": "1,200",
+//                              "endTime": "12月25日 23時59分",   as the won list shows it
+//                              "seller": "seller1", "url": "...", (default: item page here)
+//                              "apiEndTime": "...",  the API's text (null: no element;
+//                                                   default: made from endTime)
+//                              "winners": [ { "id": "seller1", "quantity": "1", "price": "1,200" } ],
+//                                  rows of the item page's winners table (default: one row
+//                                  with the seller, quantity 1 and the price)
+//                              "navi": [ ... ] } ] } ],       messages of the deal, kept for the navi pages
+//   "auctions": [ { same fields as a won auction } ],  item pages of auctions in nobody's won
+//                                                      list (no default winners)
+//   "pages": { "/path?query": "<html>..." },  served instead of the built-in page (exact
+//                                              target first, then the path alone)
+//   "files": { "/UpdateExe.exe": "..." },     served as they are
+//   "hang": [ "/path?query", "/path" ],        requests that never get an answer
+//   "version": "ExeVersion=1.18\nMdbVersion=1\nUpdate=0\n"   body of /version.txt
+// }
+// Texts of the fixture are put on the pages as they are (no HTML escaping), so
+// a fixture can hold entities or broken markup on purpose.
+#include "HttpServer.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+namespace sitedouble {
+
+class AuctionSite
+{
+public:
+    AuctionSite();
+
+    // Replaces the fixture; the sessions of logged-in clients stay. False with
+    // a reason when the fixture is not usable (nothing changes then).
+    bool setFixture(const QJsonObject &fixture, QString *error);
+    const QJsonObject &fixture() const { return m_fixture; }
+
+    HttpResponse handle(const HttpRequest &req);
+
+    static QString defaultAppId();
+
+private:
+    using Handler = HttpResponse (AuctionSite::*)(const HttpRequest &);
+    struct Route
+    {
+        QByteArray method;  // "GET", "POST" or "*"
+        QByteArray path;    // exact path, or a prefix when prefix is set
+        bool prefix = false;
+        bool (*when)(const HttpRequest &) = nullptr;  // tells apart roles sharing a path
+        Handler handler = nullptr;
+    };
+    void addRoute(const QByteArray &method, const QByteArray &path, Handler handler,
+                  bool (*when)(const HttpRequest &) = nullptr, bool prefix = false);
+
+    // Control endpoints for tests.
+    HttpResponse controlFixture(const HttpRequest &req);
+    HttpResponse controlPosts(const HttpRequest &req);
+    HttpResponse controlLog(const HttpRequest &req);
+    HttpResponse controlReset(const HttpRequest &req);
+
+    // Site pages.
+    HttpResponse portalTop(const HttpRequest &req);
+    HttpResponse loginPage(const HttpRequest &req);
+    HttpResponse loginForm(const HttpRequest &req, QString done, bool failed) const;
+    HttpResponse loginPost(const HttpRequest &req);
+    HttpResponse loginVerify(const HttpRequest &req);
+    HttpResponse statusPage(const HttpRequest &req);
+    HttpResponse wonListPage(const HttpRequest &req);
+    HttpResponse itemPage(const HttpRequest &req);
+    HttpResponse userPage(const HttpRequest &req);
+    HttpResponse apiAuctionItem(const HttpRequest &req);
+    HttpResponse versionFile(const HttpRequest &req);
+
+    // Helpers.
+    QString accountOf(const HttpRequest &req) const;
+    QJsonObject account(const QString &id) const;
+    QJsonObject auction(const QString &aid, bool *inWonList = nullptr) const;
+    QJsonArray winnersOf(const QJsonObject &auction, bool inWonList) const;
+    QString baseUrl(const HttpRequest &req) const;
+    QString itemUrlOf(const QJsonObject &auction, const HttpRequest &req) const;
+    HttpResponse page(const QString &title, const QString &body, int status = 200) const;
+    HttpResponse logout(const HttpRequest &req);
+    QList<QPair<QString, QString>> formFields(const QByteArray &data) const;
+    QByteArray encodingLabel() const;
+    QByteArray encode(const QString &text) const;
+    QString decode(const QByteArray &bytes) const;
+
+    QList<Route> m_routes;
+    QJsonObject m_fixture;
+    QHash<QByteArray, QString> m_sessions;  // cookie value -> account ID
+    QString m_defaultSession;
+    QJsonArray m_posts;
+    QJsonArray m_log;
+    quint64 m_nextToken = 1;
+};
+
+// Text conversion through ICU; unmappable characters get the converter's
+// substitute.
+QByteArray encodeWith(const QString &text, const char *icuName);
+QString decodeWith(const QByteArray &bytes, const char *icuName);
+
+} // namespace sitedouble

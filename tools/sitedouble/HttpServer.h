@@ -1,0 +1,72 @@
+#pragma once
+// A small HTTP/1.1 server on QTcpServer: enough for a browser engine and the
+// program's own transport (persistent connections, Content-Length bodies).
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QTcpServer>
+#include <functional>
+
+namespace sitedouble {
+
+struct HttpRequest
+{
+    QByteArray method;   // "GET", "POST", ...
+    QByteArray target;   // as sent: path plus "?" and query
+    QByteArray path;     // percent-encoded as sent, without the query
+    QByteArray query;    // after the first "?", empty when none
+    bool hasQuery = false;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    // First header of that name (case-insensitive), empty when absent.
+    QByteArray header(const QByteArray &name) const;
+    // Value of a cookie sent with the request, empty when absent.
+    QByteArray cookie(const QByteArray &name) const;
+    // Query fields, percent-decoded ("+" is a blank); empty pairs are skipped.
+    QList<QPair<QByteArray, QByteArray>> queryFields() const;
+    QByteArray queryValue(const QByteArray &name) const;
+};
+
+struct HttpResponse
+{
+    int status = 200;
+    QByteArray contentType = "text/html";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    // Never answer: the connection stays open and silent (a hung server).
+    bool noAnswer = false;
+
+    static HttpResponse redirect(const QByteArray &location);
+    static HttpResponse text(int status, const QByteArray &body,
+                             const QByteArray &contentType = "text/plain; charset=us-ascii");
+};
+
+// Splits form data or a query into fields; "&&" simply gives an empty field,
+// which is skipped.
+QList<QPair<QByteArray, QByteArray>> parseFormFields(const QByteArray &data);
+
+class HttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<HttpResponse(const HttpRequest &)>;
+
+    explicit HttpServer(Handler handler, QObject *parent = nullptr);
+    // Listens on 127.0.0.1; port 0 picks a free one.
+    bool listen(quint16 port);
+    quint16 port() const;
+    QString errorString() const;
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+
+    QTcpServer m_server;
+    Handler m_handler;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+} // namespace sitedouble
