@@ -1,0 +1,138 @@
+#include "core/ListSearch.h"
+
+#include "core/Cp932.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QSaveFile>
+
+namespace {
+
+bool rowMatches(const QAbstractItemModel *model, int row, int column, const QString &text)
+{
+    const QModelIndex index = model->index(row, ModelColumnOf(column));
+    return model->data(index, Qt::DisplayRole).toString().contains(text, Qt::CaseSensitive);
+}
+
+} // namespace
+
+int FindNextInColumn(const QAbstractItemModel *model, int currentRow, int column,
+                     const QString &text)
+{
+    if (!model)
+        return -1;
+    const int count = model->rowCount();
+    if (count == 0 || column < -1 || ModelColumnOf(column) >= model->columnCount())
+        return -1;
+    // Without a current row the first row is searched last.
+    const int current = qBound(0, currentRow, count - 1);
+    for (int row = current + 1; row < count; ++row) {
+        if (rowMatches(model, row, column, text))
+            return row;
+    }
+    for (int row = 0; row <= current; ++row) {
+        if (rowMatches(model, row, column, text))
+            return row;
+    }
+    return -1;
+}
+
+int FindPreviousInColumn(const QAbstractItemModel *model, int currentRow, int column,
+                         const QString &text)
+{
+    if (!model)
+        return -1;
+    const int count = model->rowCount();
+    if (count == 0 || column < -1 || ModelColumnOf(column) >= model->columnCount())
+        return -1;
+    if (currentRow < 0 || currentRow >= count) {
+        for (int row = count - 1; row >= 0; --row) {
+            if (rowMatches(model, row, column, text))
+                return row;
+        }
+        return -1;
+    }
+    for (int row = currentRow - 1; row >= 0; --row) {
+        if (rowMatches(model, row, column, text))
+            return row;
+    }
+    for (int row = count - 1; row > currentRow; --row) {
+        if (rowMatches(model, row, column, text))
+            return row;
+    }
+    return -1;
+}
+
+QString CsvField(const QString &text)
+{
+    bool quote = false;
+    for (const QChar c : text) {
+        if (c.unicode() <= 32 || c == QLatin1Char('"') || c == QLatin1Char(',')) {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote)
+        return text;
+    QString inner = text;
+    inner.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString CsvLine(const QStringList &fields)
+{
+    QStringList quoted;
+    quoted.reserve(fields.size());
+    for (const QString &f : fields)
+        quoted.append(CsvField(f));
+    return quoted.join(QLatin1Char(','));
+}
+
+QStringList CsvLines(const QAbstractItemModel *model, bool withHeader)
+{
+    QStringList lines;
+    if (!model)
+        return lines;
+    const int columns = model->columnCount();
+    if (withHeader) {
+        QStringList captions;
+        for (int c = 0; c < columns; ++c)
+            captions.append(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+        lines.append(CsvLine(captions));
+    }
+    const int rows = model->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        QStringList fields;
+        for (int c = 0; c < columns; ++c)
+            fields.append(model->data(model->index(r, c), Qt::DisplayRole).toString());
+        lines.append(CsvLine(fields));
+    }
+    return lines;
+}
+
+bool WriteCsv(const QString &path, const QAbstractItemModel *model, bool withHeader,
+              QString *errorMessage)
+{
+    QByteArray bytes;
+    for (const QString &line : CsvLines(model, withHeader)) {
+        bytes += Cp932::fromUnicode(line);
+        bytes += "\r\n";
+    }
+    QSaveFile file(path);
+    const auto fail = [&](const QString &reason) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("ファイル %1 に書き込めません。(%2)")
+                                .arg(QDir::toNativeSeparators(path), reason);
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return fail(reason);
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}

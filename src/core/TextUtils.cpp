@@ -1,0 +1,315 @@
+#include "core/TextUtils.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace {
+
+const QChar kFullComma(0xFF0C);     // "，"
+const QChar kFullZero(0xFF10);      // "０"
+const QChar kFullNine(0xFF19);      // "９"
+const QChar kIdeographicBlank(0x3000);
+
+// Half-width katakana and their full-width forms, position by position.
+const char16_t kHalfKana[] =
+    u"｡｢｣､･ｦｧｨｩｪｫｬｭｮｯｰｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝﾞﾟ";
+const char16_t kFullKana[] =
+    u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+
+// Half-width kana that take a voiced mark "ﾞ", and the voiced full-width kana.
+// "ﾜﾞ" and "ｦﾞ" are left as two characters: their one-character forms have no
+// CP932 code, and every text of the program ends up in CP932.
+const char16_t kVoicedBase[] = u"ｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾊﾋﾌﾍﾎｳ";
+const char16_t kVoicedFull[] = u"ガギグゲゴザジズゼゾダヂヅデドバビブベボヴ";
+// Half-width kana that take a semi-voiced mark "ﾟ", and the results.
+const char16_t kSemiVoicedBase[] = u"ﾊﾋﾌﾍﾎ";
+const char16_t kSemiVoicedFull[] = u"パピプペポ";
+
+const QChar kHalfVoicedMark(0xFF9E);
+const QChar kHalfSemiVoicedMark(0xFF9F);
+
+struct WidthTables
+{
+    QHash<char16_t, char16_t> halfToFull;          // one kana to one kana
+    QHash<char16_t, char16_t> voiced;              // base -> voiced full form
+    QHash<char16_t, char16_t> semiVoiced;          // base -> semi-voiced full form
+    QHash<char16_t, QString> fullToHalf;           // full kana -> one or two half chars
+};
+
+template <size_t N, size_t M>
+void pairUp(const char16_t (&from)[N], const char16_t (&to)[M], QHash<char16_t, char16_t> &map)
+{
+    static_assert(N == M, "mapping rows must have the same length");
+    for (size_t i = 0; i + 1 < N; ++i)
+        map.insert(from[i], to[i]);
+}
+
+const WidthTables &tables()
+{
+    static const WidthTables t = [] {
+        WidthTables w;
+        pairUp(kHalfKana, kFullKana, w.halfToFull);
+        pairUp(kVoicedBase, kVoicedFull, w.voiced);
+        pairUp(kSemiVoicedBase, kSemiVoicedFull, w.semiVoiced);
+        for (auto it = w.halfToFull.cbegin(); it != w.halfToFull.cend(); ++it)
+            w.fullToHalf.insert(it.value(), QString(QChar(it.key())));
+        for (auto it = w.voiced.cbegin(); it != w.voiced.cend(); ++it)
+            w.fullToHalf.insert(it.value(), QString(QChar(it.key())) + kHalfVoicedMark);
+        for (auto it = w.semiVoiced.cbegin(); it != w.semiVoiced.cend(); ++it)
+            w.fullToHalf.insert(it.value(), QString(QChar(it.key())) + kHalfSemiVoicedMark);
+        // Voiced kana that only exist as one character in full width.
+        w.fullToHalf.insert(u'ヷ', QStringLiteral(u"ﾜﾞ"));
+        w.fullToHalf.insert(u'ヺ', QStringLiteral(u"ｦﾞ"));
+        return w;
+    }();
+    return t;
+}
+
+bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == kIdeographicBlank; }
+
+struct MonthDayTime
+{
+    int month, day, hour, minute;
+};
+
+// Reads "M月D日 h時m分" (after the marks are turned into "M/D h:m").
+MonthDayTime parseSiteTime(const QString &text)
+{
+    QString s = text;
+    s.replace(QStringLiteral("月"), QStringLiteral("/"));
+    s.remove(QStringLiteral("日"));
+    s.replace(QStringLiteral("時"), QStringLiteral(":"));
+    s.remove(QStringLiteral("分"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*([0-9]{1,2})/([0-9]{1,2})\\s+([0-9]{1,2}):([0-9]{1,2})\\s*$"));
+    const QRegularExpressionMatch m = re.match(s);
+    if (!m.hasMatch())
+        throw std::invalid_argument(("not a month/day hour:minute: " + text).toStdString());
+    MonthDayTime r{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                   m.captured(4).toInt()};
+    if (r.month < 1 || r.month > 12 || r.day < 1 || r.day > 31 || r.hour > 23 || r.minute > 59)
+        throw std::invalid_argument(("not a month/day hour:minute: " + text).toStdString());
+    return r;
+}
+
+// The year of a year-less month and day seen on `today`.
+QDate completeYear(const MonthDayTime &t, const QDate &today, const QString &text)
+{
+    const int year = today.year();
+    QDate d(year, t.month, t.day);
+    if (!d.isValid()) {
+        // 29 February in a common year: it belongs to the leap year next to it.
+        if (t.month == 2 && t.day == 29) {
+            if (QDate::isLeapYear(year - 1))
+                return QDate(year - 1, 2, 29);
+            if (QDate::isLeapYear(year + 1))
+                return QDate(year + 1, 2, 29);
+        }
+        throw std::invalid_argument(("not a valid date: " + text).toStdString());
+    }
+    const qint64 diff = today.daysTo(d);   // D - T in days
+    if (diff >= 121)
+        return QDate(year - 1, t.month, t.day);
+    if (diff < -121)
+        return QDate(year + 1, t.month, t.day);
+    return d;
+}
+
+QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString four(int n) { return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')); }
+
+int numberOrZero(const QString &text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+} // namespace
+
+QString DigitsOnly(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= kFullZero && c <= kFullNine))
+            out.append(c);
+    }
+    return out;
+}
+
+bool IsAllDigits(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+bool IsDigitsAndCommas(const QString &text)
+{
+    for (const QChar c : text) {
+        if ((c < QLatin1Char('0') || c > QLatin1Char('9')) && c != QLatin1Char(','))
+            return false;
+    }
+    return true;
+}
+
+QString WithThousandsSeparators(const QString &text)
+{
+    if (text.size() <= 3)
+        return text;
+    const QChar first = text.at(0);
+    const QString rest = text.mid(1);
+    QString grouped;
+    for (int end = rest.size(); end > 0; end -= 3) {
+        const int start = qMax(0, end - 3);
+        grouped.prepend(rest.mid(start, end - start));
+        if (start > 0)
+            grouped.prepend(QLatin1Char(','));
+    }
+    const bool sign = first == QLatin1Char('-') || first == QLatin1Char('+');
+    if (rest.size() % 3 == 0 && !sign)
+        grouped.prepend(QLatin1Char(','));
+    grouped.prepend(first);
+    return grouped;
+}
+
+QString ToFullWidth(const QString &text)
+{
+    const WidthTables &t = tables();
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u' ') {
+            out.append(kIdeographicBlank);
+        } else if (c >= 0x21 && c <= 0x7E) {
+            out.append(QChar(char16_t(c - 0x21 + 0xFF01)));
+        } else if (t.halfToFull.contains(c)) {
+            const char16_t next = i + 1 < text.size() ? text.at(i + 1).unicode() : 0;
+            if (next == kHalfVoicedMark.unicode() && t.voiced.contains(c)) {
+                out.append(QChar(t.voiced.value(c)));
+                ++i;
+            } else if (next == kHalfSemiVoicedMark.unicode() && t.semiVoiced.contains(c)) {
+                out.append(QChar(t.semiVoiced.value(c)));
+                ++i;
+            } else {
+                out.append(QChar(t.halfToFull.value(c)));
+            }
+        } else {
+            out.append(QChar(c));
+        }
+    }
+    return out;
+}
+
+QString ToHalfWidth(const QString &text)
+{
+    const WidthTables &t = tables();
+    QString out;
+    out.reserve(text.size());
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c == kIdeographicBlank.unicode()) {
+            out.append(QLatin1Char(' '));
+        } else if (c >= 0xFF01 && c <= 0xFF5E) {
+            out.append(QChar(char16_t(c - 0xFF01 + 0x21)));
+        } else {
+            const auto it = t.fullToHalf.constFind(c);
+            if (it != t.fullToHalf.cend())
+                out.append(it.value());
+            else
+                out.append(qc);
+        }
+    }
+    return out;
+}
+
+QString TodayText(bool monthDayOnly)
+{
+    return TodayText(monthDayOnly, QDate::currentDate());
+}
+
+QString TodayText(bool monthDayOnly, const QDate &today)
+{
+    const QString md = two(today.month()) + QStringLiteral("月") + two(today.day()) + QStringLiteral("日");
+    if (monthDayOnly)
+        return md;
+    return four(today.year()) + QStringLiteral("年") + md;
+}
+
+QString NaviDateWithYear(const QString &text)
+{
+    return NaviDateWithYear(text, QDate::currentDate());
+}
+
+QString NaviDateWithYear(const QString &text, const QDate &today)
+{
+    const MonthDayTime t = parseSiteTime(text);
+    const QDate d = completeYear(t, today, text);
+    return four(d.year()) + QLatin1Char('/') + two(d.month()) + QLatin1Char('/') + two(d.day())
+           + QLatin1Char(' ') + two(t.hour) + QLatin1Char(':') + two(t.minute);
+}
+
+QString EndTimeWithYear(const QString &text)
+{
+    return EndTimeWithYear(text, QDate::currentDate());
+}
+
+QString EndTimeWithYear(const QString &text, const QDate &today)
+{
+    if (text.isEmpty())
+        return QString();
+    const MonthDayTime t = parseSiteTime(text);
+    const QDate d = completeYear(t, today, text);
+    return four(d.year()) + QStringLiteral("年") + two(d.month()) + QStringLiteral("月")
+           + two(d.day()) + QStringLiteral("日 ") + two(t.hour) + QStringLiteral("時")
+           + two(t.minute) + QStringLiteral("分");
+}
+
+std::pair<int, int> ParseNaviCount(const QString &text)
+{
+    if (text.isEmpty() || text == QLatin1String("0"))
+        return {0, 0};
+    const int open = text.indexOf(QLatin1Char('('));
+    if (open < 0)
+        return {0, numberOrZero(text)};
+    int close = text.indexOf(QLatin1Char(')'), open + 1);
+    if (close < 0)
+        close = text.size();
+    return {numberOrZero(text.mid(open + 1, close - open - 1)), numberOrZero(text.left(open))};
+}
+
+QString TrimBlanks(const QString &text)
+{
+    int start = 0;
+    int end = text.size();
+    while (start < end && isBlank(text.at(start)))
+        ++start;
+    while (end > start && isBlank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString MemoCopyText(const QString &selection, bool toHalfWidth, bool dropCommas)
+{
+    const QString half = ToHalfWidth(selection);
+    if (!IsDigitsAndCommas(half))
+        return selection;
+    if (toHalfWidth && dropCommas)
+        return DigitsOnly(half);
+    if (toHalfWidth)
+        return half;
+    if (dropCommas)
+        return DigitsOnly(selection);
+    return selection;
+}
+
+bool IsFullWidthNumberChar(QChar c)
+{
+    return (c >= kFullZero && c <= kFullNine) || c == kFullComma;
+}
