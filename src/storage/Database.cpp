@@ -1,0 +1,617 @@
+#include "storage/Database.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+
+#include <atomic>
+#include <ctime>
+#include <mutex>
+#include <random>
+#include <vector>
+
+namespace Db {
+namespace {
+
+const char *const kMainConnection = "tessaly_main";
+const char *const kInspectConnection = "tessaly_inspect";
+// Marks the file as ours in the SQLite header ("TSLY").
+const int kApplicationId = 0x54534C59;
+const QByteArray kSqliteMagic("SQLite format 3\0", 16);
+
+QString g_databasePath;
+
+// ---------------------------------------------------------------------------
+// Layout
+
+// Yes/No columns are never NULL and false when a row is inserted without them.
+#define YESNO "INTEGER NOT NULL DEFAULT 0"
+// Account, seller and auction IDs compare as the site does: without case.
+#define ID_TEXT "TEXT COLLATE NOCASE"
+
+struct ColumnDef
+{
+    const char *name;
+    const char *declaration;
+};
+
+struct TableDef
+{
+    const char *name;
+    std::vector<ColumnDef> columns;
+};
+
+// The tables of the current layout. Columns whose names are SQL keywords are
+// quoted when the table is created.
+const std::vector<TableDef> &CurrentTables()
+{
+    static const std::vector<TableDef> tables = {
+        {"T_BidData",
+         {{"Aid", ID_TEXT},
+          {"Title", "TEXT"},
+          {"DisplayId", ID_TEXT},
+          {"Price", "TEXT"},
+          {"Quantity", "TEXT"},
+          {"EndDataTime", "TEXT"},
+          {"Url", "TEXT"},
+          {"Index", "INTEGER"},
+          {"UpdateFlg", YESNO},
+          {"DeleteFlg", YESNO},
+          {"LoginId", ID_TEXT},
+          {"TabId", "TEXT DEFAULT '0'"},
+          {"FirstFlg", "TEXT"},
+          {"PaymentFlg", "TEXT"},
+          {"ReceiptFlg", "TEXT"},
+          {"EvaluationFlg", "TEXT"},
+          {"EndFlg", "TEXT"},
+          {"ContactMethod", "TEXT"},
+          {"EvaluationUnnecessary", "TEXT"},
+          {"Remarks", "TEXT"},
+          {"IconFilePath", "TEXT"}}},
+        {"T_DisplayMaster",
+         {{"Id", ID_TEXT},
+          {"Name", "TEXT"},
+          {"MailMain", "TEXT"},
+          {"Post", "TEXT"},
+          {"Address", "TEXT"},
+          {"Tel", "TEXT"}}},
+        {"T_Navi",
+         {{"Aid", ID_TEXT},
+          {"WriteId", ID_TEXT},
+          {"Number", "INTEGER"},
+          {"Subject", "TEXT"},
+          {"Message", "TEXT"},
+          {"WriteDate", "TEXT"},
+          {"RecFlg", YESNO},
+          {"NewFlg", YESNO},
+          {"UnsealingFlg", YESNO},
+          {"FolderID", "TEXT"},
+          {"LoginId", ID_TEXT},
+          {"DisplayId", ID_TEXT}}},
+        {"T_NaviFolderMaster",
+         {{"ID", "TEXT"},
+          {"Name", "TEXT"},
+          {"ImageIndex", "INTEGER"},
+          {"SelectImageIndex", "INTEGER"},
+          {"StateIndex", "INTEGER"},
+          {"SortNumber", "INTEGER"},
+          {"ExpandFlg", YESNO},
+          {"LoginId", ID_TEXT},
+          {"UniqueIdName", "TEXT"}}},
+        {"T_NaviTemplate",
+         {{"SaveName", "TEXT COLLATE NOCASE"},
+          {"Subject", "INTEGER"},
+          {"Message", "TEXT"},
+          {"FirstFlg", YESNO},
+          {"PaymentFlg", YESNO},
+          {"ReceiptFlg", YESNO},
+          {"EvaluationFlg", YESNO},
+          {"EndFlg", YESNO},
+          {"NaviTemplateId", "TEXT"},
+          {"ParentId", "TEXT"},
+          {"FolderFlg", YESNO},
+          {"SortNumber", "INTEGER"},
+          {"SerialSortNumber", "INTEGER"},
+          {"ExpandFlg", YESNO},
+          {"IconFilePath", "TEXT"}}},
+        {"T_EvaluationTemplate",
+         {{"SaveName", "TEXT COLLATE NOCASE"},
+          {"Evaluation", "INTEGER"},
+          {"Message", "TEXT"},
+          {"SortNumber", "INTEGER"},
+          {"FirstFlg", YESNO},
+          {"PaymentFlg", YESNO},
+          {"ReceiptFlg", YESNO},
+          {"EvaluationFlg", YESNO},
+          {"EndFlg", YESNO}}},
+        {"T_TabMaster",
+         {{"TabId", "TEXT"},
+          {"TabName", "TEXT COLLATE NOCASE"},
+          {"LoginId", ID_TEXT},
+          {"SortNumber", "INTEGER"}}},
+        {"T_LoginId",
+         {{"LoginId", ID_TEXT},
+          {"PassWord", "TEXT"},
+          {"Main", YESNO}}},
+        {"T_PersonalData",
+         {{"Name", "TEXT"},
+          {"NamePhonetic", "TEXT"},
+          {"Post", "TEXT"},
+          {"Address1", "TEXT"},
+          {"Tel", "TEXT"},
+          {"Mail", "TEXT"}}},
+    };
+    return tables;
+}
+
+QString quoted(const char *identifier)
+{
+    return QLatin1Char('"') + QString::fromLatin1(identifier) + QLatin1Char('"');
+}
+
+QString errorText(const QSqlError &e)
+{
+    QString t = e.databaseText();
+    if (t.isEmpty())
+        t = e.text();
+    return t;
+}
+
+void run(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw DatabaseError(QStringLiteral("データベースの操作に失敗しました: %1\n%2")
+                                .arg(errorText(q.lastError()), sql)
+                                .toStdString());
+}
+
+// Layout 1: the nine tables and the indexes the lists and the downloads use.
+void CreateLayout1(QSqlDatabase &db)
+{
+    for (const TableDef &t : CurrentTables()) {
+        QStringList cols;
+        for (const ColumnDef &c : t.columns)
+            cols << quoted(c.name) + QLatin1Char(' ') + QString::fromLatin1(c.declaration);
+        run(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(QString::fromLatin1(t.name), cols.join(QStringLiteral(", "))));
+    }
+    run(db, QStringLiteral("CREATE INDEX IX_BidData_LoginAid ON T_BidData (LoginId, Aid)"));
+    run(db, QStringLiteral("CREATE INDEX IX_Navi_AidLogin ON T_Navi (Aid, LoginId)"));
+    run(db, QStringLiteral("CREATE INDEX IX_Navi_LoginFolder ON T_Navi (LoginId, FolderID)"));
+    run(db, QStringLiteral("CREATE INDEX IX_DisplayMaster_Id ON T_DisplayMaster (Id)"));
+    run(db, QStringLiteral("CREATE INDEX IX_NaviFolderMaster_Login ON T_NaviFolderMaster (LoginId, ID)"));
+    run(db, QStringLiteral("CREATE INDEX IX_TabMaster_Login ON T_TabMaster (LoginId, TabId)"));
+}
+
+// Step i brings a file of layout i to layout i + 1; step 0 fills a new file.
+// A later layout appends its step here and the file is brought up to date in
+// place the next time it is opened.
+using MigrationStep = void (*)(QSqlDatabase &);
+const std::vector<MigrationStep> &MigrationSteps()
+{
+    static const std::vector<MigrationStep> steps = {&CreateLayout1};
+    return steps;
+}
+
+// ---------------------------------------------------------------------------
+// Opening
+
+struct Inspection
+{
+    bool usable = false;   // false: refuse with `message`
+    bool fresh = false;    // no Tessaly data yet: create the layout
+    int version = 0;       // layout version found
+    QString message;
+};
+
+QString notOursMessage(const QString &path)
+{
+    return QStringLiteral("データベースファイル「%1」はTessalyのデータベースではありません。\n"
+                          "ファイルには手を加えていません。別の場所へ移すか名前を変えてから、起動し直してください。")
+        .arg(QFileInfo(path).absoluteFilePath());
+}
+
+QString damagedMessage(const QString &path, const QString &detail)
+{
+    return QStringLiteral("データベースファイル「%1」が壊れているため開けません（%2）。\n"
+                          "ファイルには手を加えていません。バックアップから戻すか、別の場所へ移してから起動し直してください。")
+        .arg(QFileInfo(path).absoluteFilePath(), detail);
+}
+
+QString cannotOpenMessage(const QString &path, const QString &detail)
+{
+    return QStringLiteral("データベースファイル「%1」を開けません（%2）。")
+        .arg(QFileInfo(path).absoluteFilePath(), detail);
+}
+
+// Missing columns of the current layout, as "T_Table.Column"; empty when the
+// layout is complete.
+QStringList MissingColumns(QSqlDatabase &db)
+{
+    QStringList missing;
+    for (const TableDef &t : CurrentTables()) {
+        QSqlQuery q(db);
+        QSet<QString> present;
+        if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(t.name)))) {
+            while (q.next())
+                present.insert(q.value(1).toString().toLower());
+        }
+        if (present.isEmpty()) {
+            missing << QString::fromLatin1(t.name);
+            continue;
+        }
+        for (const ColumnDef &c : t.columns) {
+            if (!present.contains(QString::fromLatin1(c.name).toLower()))
+                missing << QString::fromLatin1(t.name) + QLatin1Char('.') + QString::fromLatin1(c.name);
+        }
+    }
+    return missing;
+}
+
+bool pragmaInt(QSqlDatabase &db, const char *pragma, int *value, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(pragma))) || !q.next()) {
+        *error = errorText(q.lastError());
+        return false;
+    }
+    *value = q.value(0).toInt();
+    return true;
+}
+
+// Looks at an existing file through a read-only connection, so nothing about
+// it changes whatever it turns out to be.
+Inspection InspectExisting(const QString &path)
+{
+    Inspection r;
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            r.message = cannotOpenMessage(path, f.errorString());
+            return r;
+        }
+        const QByteArray head = f.read(16);
+        if (head != kSqliteMagic) {
+            r.message = notOursMessage(path);
+            return r;
+        }
+    }
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kInspectConnection));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            r.message = cannotOpenMessage(path, errorText(db.lastError()));
+        } else {
+            QString error;
+            int appId = 0;
+            int version = 0;
+            QStringList tables;
+            bool ok = pragmaInt(db, "application_id", &appId, &error)
+                && pragmaInt(db, "user_version", &version, &error);
+            if (ok) {
+                QSqlQuery q(db);
+                ok = q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+                if (!ok)
+                    error = errorText(q.lastError());
+                while (ok && q.next())
+                    tables << q.value(0).toString();
+            }
+            if (ok) {
+                QSqlQuery q(db);
+                if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next()) {
+                    ok = false;
+                    error = errorText(q.lastError());
+                } else if (q.value(0).toString() != QLatin1String("ok")) {
+                    ok = false;
+                    error = q.value(0).toString();
+                }
+            }
+
+            if (!ok) {
+                r.message = damagedMessage(path, error);
+            } else if (appId == 0 && version == 0 && tables.isEmpty()) {
+                r.usable = true;  // an empty SQLite file holds nothing to lose
+                r.fresh = true;
+            } else if (appId != kApplicationId) {
+                r.message = notOursMessage(path);
+            } else if (version > CurrentLayoutVersion()) {
+                r.message = QStringLiteral("データベースファイル「%1」は、このTessalyより新しいバージョンで作られています"
+                                           "（データ形式 %2、このバージョンが扱えるのは %3 まで）。\n"
+                                           "ファイルには手を加えていません。新しいバージョンのTessalyをお使いください。")
+                                .arg(QFileInfo(path).absoluteFilePath())
+                                .arg(version)
+                                .arg(CurrentLayoutVersion());
+            } else if (version < 1) {
+                r.message = damagedMessage(path, QStringLiteral("データ形式の番号がありません"));
+            } else if (version == CurrentLayoutVersion() && !MissingColumns(db).isEmpty()) {
+                r.message = damagedMessage(path, QStringLiteral("欠けている表・列: ")
+                                                     + MissingColumns(db).join(QStringLiteral(", ")));
+            } else {
+                r.usable = true;
+                r.version = version;
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(kInspectConnection));
+    return r;
+}
+
+Inspection Inspect(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists()) {
+        Inspection r;
+        r.usable = true;
+        r.fresh = true;
+        return r;
+    }
+    if (!fi.isFile()) {
+        Inspection r;
+        r.message = notOursMessage(path);
+        return r;
+    }
+    if (fi.size() == 0) {
+        const QFileInfo wal(path + QStringLiteral("-wal"));
+        if (!wal.exists() || wal.size() == 0) {
+            Inspection r;
+            r.usable = true;
+            r.fresh = true;
+            return r;
+        }
+        Inspection r;
+        r.message = damagedMessage(path, QStringLiteral("本体のファイルが空です"));
+        return r;
+    }
+    return InspectExisting(path);
+}
+
+// Brings the file from `fromVersion` to the current layout in one
+// transaction: if any step fails, the file keeps its old layout.
+void Migrate(QSqlDatabase &db, int fromVersion)
+{
+    run(db, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        const auto &steps = MigrationSteps();
+        for (int v = fromVersion; v < int(steps.size()); ++v)
+            steps[size_t(v)](db);
+        run(db, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
+        run(db, QStringLiteral("PRAGMA user_version = %1").arg(CurrentLayoutVersion()));
+        const QStringList missing = MissingColumns(db);
+        if (!missing.isEmpty())
+            throw DatabaseError(QStringLiteral("データ形式の更新後に欠けている表・列があります: %1")
+                                    .arg(missing.join(QStringLiteral(", ")))
+                                    .toStdString());
+        run(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Identifiers
+
+std::mutex g_randomMutex;
+int g_drawCounter = 20;
+std::mt19937 g_generator;
+std::function<unsigned()> g_seedClock;
+
+// One identifier draw: every 20th draw seeds the generator from the clock.
+void beginDraw()
+{
+    if (g_drawCounter % 20 == 0) {
+        const unsigned seed = g_seedClock ? g_seedClock() : unsigned(std::time(nullptr));
+        g_generator.seed(seed);
+        g_drawCounter = 0;
+    }
+    ++g_drawCounter;
+}
+
+QChar nextDigit()
+{
+    return QLatin1Char(char('0' + g_generator() % 10));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+int CurrentLayoutVersion()
+{
+    return int(MigrationSteps().size());
+}
+
+bool OpenMainDatabase(const QString &path, QString *errorMessage)
+{
+    auto fail = [&](const QString &m) {
+        if (errorMessage)
+            *errorMessage = m;
+        return false;
+    };
+    if (IsMainDatabaseOpen())
+        CloseMainDatabase();
+
+    const Inspection found = Inspect(path);
+    if (!found.usable)
+        return fail(found.message);
+    {
+        const QFileInfo fi(path);
+        const QFileInfo folder(fi.absolutePath());
+        if ((fi.exists() && !fi.isWritable()) || !folder.isWritable())
+            return fail(QStringLiteral("データベースファイル「%1」に書き込めません。ファイルとそのフォルダーに書き込みできるか確かめてください。")
+                            .arg(fi.absoluteFilePath()));
+    }
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kMainConnection));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        QString message;
+        if (!db.open()) {
+            message = cannotOpenMessage(path, errorText(db.lastError()));
+        } else {
+            try {
+                {
+                    QSqlQuery mode(db);
+                    if (mode.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && mode.next()
+                        && mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+                        qWarning("Tessaly.db: journal mode stays %s", qPrintable(mode.value(0).toString()));
+                }
+                if (found.fresh || found.version < CurrentLayoutVersion())
+                    Migrate(db, found.fresh ? 0 : found.version);
+            } catch (const DatabaseError &e) {
+                message = cannotOpenMessage(path, QString::fromUtf8(e.what()));
+            }
+            if (!message.isEmpty())
+                db.close();
+        }
+        if (message.isEmpty()) {
+            g_databasePath = path;
+            return true;
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QLatin1String(kMainConnection));
+        return fail(message);
+    }
+}
+
+void CloseMainDatabase()
+{
+    if (!QSqlDatabase::contains(QLatin1String(kMainConnection)))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(QLatin1String(kMainConnection), false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(kMainConnection));
+    g_databasePath.clear();
+}
+
+bool IsMainDatabaseOpen()
+{
+    return QSqlDatabase::contains(QLatin1String(kMainConnection))
+        && QSqlDatabase::database(QLatin1String(kMainConnection), false).isOpen();
+}
+
+QSqlDatabase MainConnection()
+{
+    return QSqlDatabase::database(QLatin1String(kMainConnection), false);
+}
+
+QSqlDatabase OpenOwnConnection(const QString &connectionName)
+{
+    if (g_databasePath.isEmpty())
+        throw DatabaseError(QStringLiteral("データベースが開かれていません。").toStdString());
+    if (QSqlDatabase::contains(connectionName)) {
+        QSqlDatabase existing = QSqlDatabase::database(connectionName, false);
+        if (!existing.isOpen() && !existing.open())
+            throw DatabaseError(cannotOpenMessage(g_databasePath, errorText(existing.lastError())).toStdString());
+        return existing;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(g_databasePath);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        const QString detail = errorText(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw DatabaseError(cannotOpenMessage(g_databasePath, detail).toStdString());
+    }
+    return db;
+}
+
+void CloseOwnConnection(const QString &connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+QString UniqueConnectionName(const QString &prefix)
+{
+    static std::atomic<int> counter{0};
+    return prefix + QLatin1Char('_') + QString::number(++counter);
+}
+
+QSqlQuery CreateQuery(const QString &sql)
+{
+    return CreateQuery(MainConnection(), sql);
+}
+
+QSqlQuery CreateQuery(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DatabaseError(QStringLiteral("SQL文を準備できません: %1\n%2")
+                                .arg(errorText(q.lastError()), sql)
+                                .toStdString());
+    return q;
+}
+
+void Exec(QSqlQuery &q)
+{
+    if (!q.exec())
+        throw DatabaseError(QStringLiteral("データベースの操作に失敗しました: %1\n%2")
+                                .arg(errorText(q.lastError()), q.lastQuery())
+                                .toStdString());
+}
+
+QString RandomDigits(int n)
+{
+    std::lock_guard<std::mutex> lock(g_randomMutex);
+    beginDraw();
+    QString s;
+    s.reserve(qMax(n, 0));
+    while (s.size() < n)
+        s.append(nextDigit());
+    return s;
+}
+
+QString RandomNumberText(int n)
+{
+    std::lock_guard<std::mutex> lock(g_randomMutex);
+    beginDraw();
+    QString s;
+    s.reserve(qMax(n, 0));
+    while (s.size() < n) {
+        const QChar d = nextDigit();
+        if (s.isEmpty() && d == QLatin1Char('0'))
+            continue;
+        s.append(d);
+    }
+    return s;
+}
+
+void SetRandomSeedClock(std::function<unsigned()> secondsNow)
+{
+    std::lock_guard<std::mutex> lock(g_randomMutex);
+    g_seedClock = std::move(secondsNow);
+    g_drawCounter = 20;
+}
+
+bool IsSaveNameFree(const QString &table, const QString &saveName)
+{
+    // The table name is part of the SQL text, so only these two are accepted.
+    if (table != QLatin1String("T_NaviTemplate") && table != QLatin1String("T_EvaluationTemplate"))
+        throw DatabaseError(QStringLiteral("保存名を調べられない表です: %1").arg(table).toStdString());
+    QSqlQuery q = CreateQuery(QStringLiteral("SELECT COUNT(*) AS Cnt FROM %1 WHERE SaveName=:DATA_SAVENAME").arg(table));
+    q.bindValue(QStringLiteral(":DATA_SAVENAME"), saveName);
+    Exec(q);
+    return q.next() && q.value(0).toInt() == 0;
+}
+
+} // namespace Db

@@ -1,0 +1,71 @@
+#pragma once
+// The local database: one SQLite file, "Tessaly.db" in the data folder.
+//
+// The main connection lives as long as the main window. Service objects that
+// keep a connection of their own open one with OpenOwnConnection and close it
+// with CloseOwnConnection. Every connection belongs to the GUI thread.
+//
+// Statements use named parameters: ":DATA_<COLUMN>" for a value to store or
+// look up, ":WHERE_<COLUMN>" for the old value that selects the row when the
+// same column is also being set. Values always travel as bound parameters,
+// never spliced into the SQL text, so any text (apostrophes included) reaches
+// the database unchanged.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+namespace Db {
+
+// A statement that could not be prepared or run. what() holds a Japanese
+// message in UTF-8 with the driver's own text.
+class DatabaseError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Layout version this program writes into PRAGMA user_version.
+int CurrentLayoutVersion();
+
+// Opens (creating the tables on a new file, or bringing an older layout up to
+// date in place) the database at `path` as the main connection. A file that is
+// not a Tessaly database, comes from a newer Tessaly or is damaged is left
+// exactly as it is: the call returns false and *errorMessage says what is
+// wrong, in words for the user.
+bool OpenMainDatabase(const QString &path, QString *errorMessage);
+void CloseMainDatabase();
+bool IsMainDatabaseOpen();
+QSqlDatabase MainConnection();
+
+// A further connection to the same file under its own name (use
+// UniqueConnectionName for names that cannot clash). Throws DatabaseError when
+// the main database is not open or the file cannot be opened.
+QSqlDatabase OpenOwnConnection(const QString &connectionName);
+// Closes and forgets a connection opened with OpenOwnConnection. Every query
+// made on it must be gone by then.
+void CloseOwnConnection(const QString &connectionName);
+QString UniqueConnectionName(const QString &prefix);
+
+// A new forward-only query prepared on the main connection (or on `db`).
+// Throws DatabaseError when the SQL does not prepare.
+QSqlQuery CreateQuery(const QString &sql);
+QSqlQuery CreateQuery(const QSqlDatabase &db, const QString &sql);
+// exec(); throws DatabaseError when the statement fails.
+void Exec(QSqlQuery &q);
+
+// n random decimal digits, leading zeros allowed (folder UniqueIdName).
+QString RandomDigits(int n);
+// n random decimal digits, the first not "0" (TabId).
+QString RandomNumberText(int n);
+// Replaces the clock that seeds the identifier generator (seconds); tests
+// only. An empty function restores the real clock.
+void SetRandomSeedClock(std::function<unsigned()> secondsNow);
+
+// True when `table` (T_NaviTemplate or T_EvaluationTemplate) has no row whose
+// SaveName equals saveName. Throws DatabaseError for any other table name.
+bool IsSaveNameFree(const QString &table, const QString &saveName);
+
+} // namespace Db

@@ -1,0 +1,282 @@
+#include "storage/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtGlobal>
+
+#include <climits>
+
+#include "core/Cp932.h"
+
+namespace {
+
+// Only blanks and tabs surround names and values; a full-width space is part
+// of the text.
+QString trimBlanks(const QString &s)
+{
+    int b = 0;
+    int e = s.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r'); };
+    while (b < e && blank(s.at(b)))
+        ++b;
+    while (e > b && blank(s.at(e - 1)))
+        --e;
+    return s.mid(b, e - b);
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Line breaks inside a value would split it into lines of their own (and
+// could forge keys or sections); they are stored as blanks.
+QString oneLine(const QString &s)
+{
+    QString out = s;
+    out.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    out.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    out.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return out;
+}
+
+const QByteArray kBom("\xEF\xBB\xBF");
+
+} // namespace
+
+IniFile::IniFile(const QString &path) : m_path(path) {}
+
+IniFile::Line IniFile::parse(const QByteArray &raw)
+{
+    Line line;
+    line.raw = raw;
+    QByteArray bytes = raw;
+    if (bytes.startsWith(kBom))
+        bytes.remove(0, kBom.size());
+    const QString text = trimBlanks(Cp932::toUnicode(bytes));
+    if (text.isEmpty())
+        return line;
+    if (text.at(0) == QLatin1Char('[')) {
+        int close = text.indexOf(QLatin1Char(']'), 1);
+        if (close < 0)
+            close = text.size();
+        line.isSection = true;
+        line.section = trimBlanks(text.mid(1, close - 1));
+        return line;
+    }
+    if (text.at(0) == QLatin1Char(';') || text.at(0) == QLatin1Char('#'))
+        return line;
+    const int eq = text.indexOf(QLatin1Char('='));
+    if (eq <= 0)
+        return line;
+    const QString key = trimBlanks(text.left(eq));
+    if (key.isEmpty())
+        return line;
+    line.isKey = true;
+    line.key = key;
+    return line;
+}
+
+QVector<IniFile::Line> IniFile::load() const
+{
+    QVector<Line> lines;
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return lines;
+    const QByteArray data = f.readAll();
+    if (data.isEmpty())
+        return lines;
+    if (m_cacheValid && data == m_cachedData)
+        return m_cachedLines;
+    QList<QByteArray> parts = data.split('\n');
+    if (!parts.isEmpty() && parts.last().isEmpty())
+        parts.removeLast();  // the break after the last line
+    lines.reserve(parts.size());
+    for (QByteArray &p : parts) {
+        if (p.endsWith('\r'))
+            p.chop(1);
+        lines.append(parse(p));
+    }
+    m_cachedData = data;
+    m_cachedLines = lines;
+    m_cacheValid = true;
+    return lines;
+}
+
+IniFile::Lookup IniFile::find(const QVector<Line> &lines, const QString &section, const QString &key)
+{
+    Lookup r;
+    const QString wantSection = trimBlanks(section);
+    const QString wantKey = trimBlanks(key);
+    bool inside = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        const Line &l = lines.at(i);
+        if (l.isSection) {
+            if (inside)
+                break;  // only the first section of that name counts
+            if (sameName(l.section, wantSection)) {
+                inside = true;
+                r.sectionLine = i;
+            }
+            continue;
+        }
+        if (!inside || !l.isKey)
+            continue;
+        r.hasKey = true;
+        r.lastKeyLine = i;
+        if (r.keyLine < 0 && !wantKey.isEmpty() && sameName(l.key, wantKey))
+            r.keyLine = i;
+    }
+    return r;
+}
+
+QString IniFile::valueOf(const Line &line)
+{
+    QByteArray bytes = line.raw;
+    if (bytes.startsWith(kBom))
+        bytes.remove(0, kBom.size());
+    const QString text = Cp932::toUnicode(bytes);
+    QString value = trimBlanks(text.mid(text.indexOf(QLatin1Char('=')) + 1));
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+QString IniFile::ReadString(const QString &section, const QString &key, const QString &def) const
+{
+    const QVector<Line> lines = load();
+    const Lookup r = find(lines, section, key);
+    if (r.keyLine < 0)
+        return def;
+    return valueOf(lines.at(r.keyLine));
+}
+
+int IniFile::ReadInteger(const QString &section, const QString &key, int def) const
+{
+    const QString text = trimBlanks(ReadString(section, key, QString()));
+    if (text.isEmpty())
+        return def;
+    QString digits = text;
+    bool negative = false;
+    if (digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+'))) {
+        negative = digits.at(0) == QLatin1Char('-');
+        digits.remove(0, 1);
+    }
+    int base = 10;
+    if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        base = 16;
+        digits.remove(0, 2);
+    }
+    if (digits.isEmpty())
+        return def;
+    for (QChar c : digits) {
+        const bool ok = base == 16 ? (c.isDigit() && c.unicode() < 128) || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))
+                                   : (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        if (!ok)
+            return def;
+    }
+    bool ok = false;
+    const qlonglong v = digits.toLongLong(&ok, base);
+    if (!ok)
+        return def;
+    const qlonglong signedValue = negative ? -v : v;
+    if (base == 16 && !negative && v > 0x7FFFFFFFLL && v <= 0xFFFFFFFFLL)
+        return int(quint32(v));  // a colour or mask written as 0xFFFFFFFF
+    if (signedValue < qlonglong(INT_MIN) || signedValue > qlonglong(INT_MAX))
+        return def;
+    return int(signedValue);
+}
+
+bool IniFile::ReadBool(const QString &section, const QString &key, bool def) const
+{
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    m_lastError.clear();
+    const QString sec = trimBlanks(section);
+    const QString k = trimBlanks(key);
+    if (sec.isEmpty() || k.isEmpty()) {
+        m_lastError = QStringLiteral("設定の書き込み先（セクション名またはキー名）が空です。");
+        return;
+    }
+    if (QFileInfo::exists(m_path)) {
+        QFile probe(m_path);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            // Rewriting a file we cannot read would throw its contents away.
+            m_lastError = QStringLiteral("設定ファイル「%1」を読み込めないため、書き込みを中止しました（%2）。")
+                              .arg(m_path, probe.errorString());
+            qWarning("%s", qPrintable(m_lastError));
+            return;
+        }
+    }
+    QVector<Line> lines = load();
+    const Lookup r = find(lines, sec, k);
+    Line kv = parse(Cp932::fromUnicode(k + QLatin1Char('=') + oneLine(value)));
+    if (r.keyLine >= 0) {
+        lines[r.keyLine] = kv;
+    } else if (r.sectionLine >= 0) {
+        const int at = (r.lastKeyLine >= 0 ? r.lastKeyLine : r.sectionLine) + 1;
+        lines.insert(at, kv);
+    } else {
+        if (!lines.isEmpty() && !trimBlanks(Cp932::toUnicode(lines.last().raw)).isEmpty())
+            lines.append(parse(QByteArray()));
+        lines.append(parse(Cp932::fromUnicode(QLatin1Char('[') + sec + QLatin1Char(']'))));
+        lines.append(kv);
+    }
+    save(lines);
+}
+
+void IniFile::WriteInteger(const QString &section, const QString &key, int value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+void IniFile::WriteBool(const QString &section, const QString &key, bool value)
+{
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniFile::DeleteKey(const QString &section, const QString &key)
+{
+    m_lastError.clear();
+    QVector<Line> lines = load();
+    const Lookup r = find(lines, section, key);
+    if (r.keyLine < 0)
+        return;
+    lines.remove(r.keyLine);
+    save(lines);
+}
+
+bool IniFile::ValueExists(const QString &section, const QString &key) const
+{
+    return find(load(), section, key).keyLine >= 0;
+}
+
+bool IniFile::SectionExists(const QString &section) const
+{
+    return find(load(), section, QString()).hasKey;
+}
+
+bool IniFile::save(const QVector<Line> &lines)
+{
+    QByteArray data;
+    for (const Line &l : lines) {
+        data += l.raw;
+        data += "\r\n";
+    }
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        m_lastError = QStringLiteral("設定ファイル「%1」に書き込めません（%2）。").arg(m_path, f.errorString());
+        qWarning("%s", qPrintable(m_lastError));
+        return false;
+    }
+    if (f.write(data) != data.size() || !f.commit()) {
+        m_lastError = QStringLiteral("設定ファイル「%1」に書き込めません（%2）。").arg(m_path, f.errorString());
+        qWarning("%s", qPrintable(m_lastError));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// setting.ini: an INI file in CP932, read and written key by key.
+//
+// Every call opens the file for its own duration: reads see what is on disk
+// at that moment, and every write has reached the file (atomically, through a
+// temporary file that replaces it) when the call returns. A missing or
+// unreadable file reads as an empty file; the next write creates it.
+//
+// Section and key names compare without regard to case. A value enclosed in
+// one pair of double quotes is read without them. Lines the program does not
+// know (comments, other sections, malformed lines) are kept byte for byte when
+// the file is rewritten.
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include "core/Constants.h"
+
+class IniFile
+{
+public:
+    explicit IniFile(const QString &path = Tessaly::SettingFilePath());
+
+    const QString &FileName() const { return m_path; }
+
+    QString ReadString(const QString &section, const QString &key, const QString &def) const;
+    // Decimal, or hexadecimal after "0x"/"0X"; the default when the key is
+    // missing or its value is not a number that fits.
+    int ReadInteger(const QString &section, const QString &key, int def) const;
+    // ReadInteger with the default as 0 or 1; any non-zero value is true.
+    bool ReadBool(const QString &section, const QString &key, bool def) const;
+
+    void WriteString(const QString &section, const QString &key, const QString &value);
+    void WriteInteger(const QString &section, const QString &key, int value);
+    void WriteBool(const QString &section, const QString &key, bool value);
+    // Removing a key that is not there is harmless.
+    void DeleteKey(const QString &section, const QString &key);
+
+    // True when the key is present, even with an empty value.
+    bool ValueExists(const QString &section, const QString &key) const;
+    // True when the section holds at least one key.
+    bool SectionExists(const QString &section) const;
+
+    // False when the last write could not replace the file (the file on disk
+    // is then unchanged); LastError() says why.
+    bool LastWriteSucceeded() const { return m_lastError.isEmpty(); }
+    const QString &LastError() const { return m_lastError; }
+
+private:
+    struct Line
+    {
+        QByteArray raw;   // the line as stored, without its line break
+        QString section;  // set on a section header line
+        QString key;      // set on a key line
+        bool isSection = false;
+        bool isKey = false;
+    };
+    struct Lookup
+    {
+        int sectionLine = -1;  // header of the first section with that name
+        int keyLine = -1;      // first key line with that name inside it
+        int lastKeyLine = -1;  // last key line of the section
+        bool hasKey = false;   // the section holds at least one key
+    };
+
+    QVector<Line> load() const;
+    static Lookup find(const QVector<Line> &lines, const QString &section, const QString &key);
+    static QString valueOf(const Line &line);
+    bool save(const QVector<Line> &lines);
+    static Line parse(const QByteArray &raw);
+
+    QString m_path;
+    QString m_lastError;
+    // The file's bytes at the last read and their lines, so that a run of
+    // reads parses an unchanged file only once.
+    mutable QByteArray m_cachedData;
+    mutable QVector<Line> m_cachedLines;
+    mutable bool m_cacheValid = false;
+};

@@ -1,0 +1,336 @@
+#include "storage/Database.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+// Runs statements on a connection of the test's own, outside the program's code.
+void rawExec(const QString &path, const QStringList &statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        for (const QString &s : statements) {
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(s), qPrintable(q.lastError().text() + " : " + s));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+}
+
+void execSql(const QString &sql)
+{
+    QSqlQuery q = Db::CreateQuery(sql);
+    Db::Exec(q);
+}
+
+int countOf(const QString &sql, const QVariantMap &bindings = {})
+{
+    QSqlQuery q = Db::CreateQuery(sql);
+    for (auto it = bindings.begin(); it != bindings.end(); ++it)
+        q.bindValue(it.key(), it.value());
+    Db::Exec(q);
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+} // namespace
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_path;
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("Tessaly-%1.db").arg(QTest::currentTestFunction()));
+        QFile::remove(m_path);
+    }
+    void cleanup() { Db::CloseMainDatabase(); }
+
+    // Every column the other parts of the program name exists on a new file.
+    void newFileHasEveryTable_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("columns");
+        QTest::newRow("T_BidData") << "T_BidData"
+            << "Aid Title DisplayId Price Quantity EndDataTime Url Index UpdateFlg DeleteFlg LoginId TabId "
+               "FirstFlg PaymentFlg ReceiptFlg EvaluationFlg EndFlg ContactMethod EvaluationUnnecessary "
+               "Remarks IconFilePath";
+        QTest::newRow("T_DisplayMaster") << "T_DisplayMaster" << "Id Name MailMain Post Address Tel";
+        QTest::newRow("T_Navi") << "T_Navi"
+            << "Aid WriteId Number Subject Message WriteDate RecFlg NewFlg UnsealingFlg FolderID LoginId DisplayId";
+        QTest::newRow("T_NaviFolderMaster") << "T_NaviFolderMaster"
+            << "ID Name ImageIndex SelectImageIndex StateIndex SortNumber ExpandFlg LoginId UniqueIdName";
+        QTest::newRow("T_NaviTemplate") << "T_NaviTemplate"
+            << "SaveName Subject Message FirstFlg PaymentFlg ReceiptFlg EvaluationFlg EndFlg NaviTemplateId "
+               "ParentId FolderFlg SortNumber SerialSortNumber ExpandFlg IconFilePath";
+        QTest::newRow("T_EvaluationTemplate") << "T_EvaluationTemplate"
+            << "SaveName Evaluation Message SortNumber FirstFlg PaymentFlg ReceiptFlg EvaluationFlg EndFlg";
+        QTest::newRow("T_TabMaster") << "T_TabMaster" << "TabId TabName LoginId SortNumber";
+        QTest::newRow("T_LoginId") << "T_LoginId" << "LoginId PassWord Main";
+        QTest::newRow("T_PersonalData") << "T_PersonalData" << "Name NamePhonetic Post Address1 Tel Mail";
+    }
+    void newFileHasEveryTable()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, columns);
+        QString error;
+        QVERIFY2(Db::OpenMainDatabase(m_path, &error), qPrintable(error));
+        QStringList quotedColumns;
+        for (const QString &c : columns.split(QLatin1Char(' ')))
+            quotedColumns << QLatin1Char('"') + c + QLatin1Char('"');
+        QSqlQuery q = Db::CreateQuery(QStringLiteral("SELECT %1 FROM %2").arg(quotedColumns.join(','), table));
+        Db::Exec(q);
+    }
+
+    // A won auction stored by the download with only its own fields is in the
+    // main list, not deleted, with every flag not done; flags of the
+    // templates are false when not given.
+    void rowInsertedWithoutOptionalColumns()
+    {
+        QString error;
+        QVERIFY2(Db::OpenMainDatabase(m_path, &error), qPrintable(error));
+        QCOMPARE(countOf("PRAGMA user_version"), Db::CurrentLayoutVersion());
+        {
+            QSqlQuery q = Db::MainConnection().exec(QStringLiteral("PRAGMA journal_mode"));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+        }
+        QSqlQuery ins = Db::CreateQuery(
+            "INSERT INTO T_BidData (Aid, Title, DisplayId, Price, EndDataTime, Url, [Index], LoginId) "
+            "VALUES (:DATA_AID, :DATA_TITLE, :DATA_DISPLAY_ID, :DATA_PRICE, :DATA_END, :DATA_URL, 1, :DATA_LOGIN_ID)");
+        ins.bindValue(":DATA_AID", "x100");
+        ins.bindValue(":DATA_TITLE", "本");
+        ins.bindValue(":DATA_DISPLAY_ID", "seller");
+        ins.bindValue(":DATA_PRICE", "1000");
+        ins.bindValue(":DATA_END", "01月02日 03時04分");
+        ins.bindValue(":DATA_URL", "http://example/x100");
+        ins.bindValue(":DATA_LOGIN_ID", "me");
+        Db::Exec(ins);
+        QCOMPARE(countOf("SELECT COUNT(*) FROM T_BidData WHERE TabId='0' AND DeleteFlg=FALSE AND UpdateFlg=FALSE"
+                         " AND (FirstFlg IS NULL OR FirstFlg='') AND (EndFlg IS NULL OR EndFlg='')"), 1);
+
+        execSql("INSERT INTO T_NaviTemplate (SaveName) VALUES ('t')");
+        QCOMPARE(countOf("SELECT COUNT(*) FROM T_NaviTemplate WHERE FirstFlg=FALSE AND FolderFlg=FALSE"
+                         " AND ExpandFlg=FALSE"), 1);
+    }
+
+    // Empty text and NULL are the same "not done" in the list filters.
+    void flagFiltersTreatEmptyAsNull()
+    {
+        QString error;
+        QVERIFY2(Db::OpenMainDatabase(m_path, &error), qPrintable(error));
+        const QVariant flags[] = {QVariant(QMetaType::fromType<QString>()), QString(""), QStringLiteral("●"),
+                                  QStringLiteral("12/31")};
+        int n = 0;
+        for (const QVariant &f : flags) {
+            QSqlQuery q = Db::CreateQuery(
+                "INSERT INTO T_BidData (Aid, LoginId, PaymentFlg) VALUES (:DATA_AID, 'me', :DATA_PAYMENT_FLG)");
+            q.bindValue(":DATA_AID", QStringLiteral("a%1").arg(n++));
+            q.bindValue(":DATA_PAYMENT_FLG", f);
+            Db::Exec(q);
+        }
+        QCOMPARE(countOf("SELECT COUNT(*) FROM T_BidData WHERE LoginId='me'"
+                         " AND (T_BidData.PaymentFlg IS NULL OR T_BidData.PaymentFlg='')"), 2);
+        QCOMPARE(countOf("SELECT COUNT(*) FROM T_BidData WHERE LoginId='me'"
+                         " AND (T_BidData.PaymentFlg IS NOT NULL AND T_BidData.PaymentFlg<>'')"), 2);
+    }
+
+    // Texts with apostrophes are stored and found again unchanged; account
+    // and seller IDs match whatever their case.
+    void valuesReachTheDatabaseUnchanged_data()
+    {
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("lookedUp");
+        QTest::newRow("auction id") << "INSERT INTO T_BidData (Aid, LoginId) VALUES (:V, 'me')"
+                                    << "SELECT Aid FROM T_BidData WHERE Aid=:V AND [LoginId]='me'"
+                                    << "b'1" << "b'1";
+        QTest::newRow("seller name") << "INSERT INTO T_DisplayMaster (Id, Name) VALUES ('s', :V)"
+                                     << "SELECT Name FROM T_DisplayMaster WHERE Name=:V"
+                                     << "O'Brien ' ; DROP TABLE T_Navi; --" << "O'Brien ' ; DROP TABLE T_Navi; --";
+        QTest::newRow("tab name") << "INSERT INTO T_TabMaster (TabId, TabName, LoginId, SortNumber) VALUES ('12345', :V, 'me', 1)"
+                                  << "SELECT TabName FROM T_TabMaster WHERE TabName=:V"
+                                  << "It's ''mine''" << "It's ''mine''";
+        QTest::newRow("seller id any case") << "INSERT INTO T_DisplayMaster (Id) VALUES (:V)"
+                                            << "SELECT Id FROM T_DisplayMaster WHERE Id=:V"
+                                            << "Seller_A" << "seller_a";
+        QTest::newRow("login id any case") << "INSERT INTO T_LoginId (LoginId, PassWord) VALUES (:V, '')"
+                                           << "SELECT LoginId FROM T_LoginId WHERE LoginId=:V"
+                                           << "MyAccount" << "MYACCOUNT";
+    }
+    void valuesReachTheDatabaseUnchanged()
+    {
+        QFETCH(QString, insert);
+        QFETCH(QString, select);
+        QFETCH(QString, stored);
+        QFETCH(QString, lookedUp);
+        QString error;
+        QVERIFY2(Db::OpenMainDatabase(m_path, &error), qPrintable(error));
+        QSqlQuery ins = Db::CreateQuery(insert);
+        ins.bindValue(":V", stored);
+        Db::Exec(ins);
+        QSqlQuery sel = Db::CreateQuery(select);
+        sel.bindValue(":V", lookedUp);
+        Db::Exec(sel);
+        QVERIFY(sel.next());
+        QCOMPARE(sel.value(0).toString(), stored);
+        QCOMPARE(countOf("SELECT COUNT(*) FROM sqlite_master WHERE name='T_Navi'"), 1);
+    }
+
+    // Data written before a close is there after the next open; a second
+    // connection sees the main connection's writes.
+    void reopenKeepsDataAndOwnConnectionSeesIt()
+    {
+        QString error;
+        QVERIFY2(Db::OpenMainDatabase(m_path, &error), qPrintable(error));
+        execSql("INSERT INTO T_Navi (Aid, \"Number\", LoginId) VALUES ('x1', 10, 'me')");
+        const QString name = Db::UniqueConnectionName("test");
+        {
+            QSqlDatabase own = Db::OpenOwnConnection(name);
+            QSqlQuery q = Db::CreateQuery(own, "SELECT MAX(Number) AS MAX_NUM FROM T_Navi WHERE Aid='X1'");
+            Db::Exec(q);
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 10);
+        }
+        Db::CloseOwnConnection(name);
+        Db::CloseMainDatabase();
+        QVERIFY2(Db::OpenMainDatabase(m_path, &error), qPrintable(error));
+        QCOMPARE(countOf("SELECT COUNT(*) FROM T_Navi WHERE [Number]=10"), 1);
+    }
+
+    // A file that is not a usable Tessaly database is refused, left byte for
+    // byte as it was, and the program can still open a good file afterwards.
+    void unusableFileIsRefusedAndUntouched_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("messagePart");
+        QTest::newRow("text file") << "text" << "ではありません";
+        QTest::newRow("other program's database") << "foreign" << "ではありません";
+        QTest::newRow("newer layout") << "newer" << "新しい";
+        QTest::newRow("damaged pages") << "damaged" << "壊れて";
+        QTest::newRow("table missing") << "missingTable" << "壊れて";
+    }
+    void unusableFileIsRefusedAndUntouched()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, messagePart);
+        QString error;
+        if (kind == "text") {
+            QFile f(m_path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Standard Jet DB\n not ours");
+        } else if (kind == "foreign") {
+            rawExec(m_path, {"CREATE TABLE notes (body TEXT)", "INSERT INTO notes VALUES ('keep me')"});
+        } else {
+            QVERIFY2(Db::OpenMainDatabase(m_path, &error), qPrintable(error));
+            for (int i = 0; i < 200; ++i)
+                execSql(QStringLiteral("INSERT INTO T_Navi (Aid, Message) VALUES ('a%1', '%2')").arg(i).arg(QString(300, 'm')));
+            Db::CloseMainDatabase();
+            if (kind == "newer") {
+                rawExec(m_path, {"PRAGMA user_version = 99"});
+            } else if (kind == "missingTable") {
+                rawExec(m_path, {"DROP TABLE T_TabMaster"});
+            } else {
+                QFile f(m_path);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(f.size() > 8192);
+                f.seek(100);
+                f.write(QByteArray(4000, '\xA5'));
+            }
+        }
+        QVERIFY(!QFile::exists(m_path + "-wal"));
+        const QByteArray before = fileBytes(m_path);
+        QVERIFY(!before.isEmpty());
+
+        error.clear();
+        QVERIFY(!Db::OpenMainDatabase(m_path, &error));
+        QVERIFY2(error.contains(messagePart), qPrintable(error));
+        QVERIFY(!Db::IsMainDatabaseOpen());
+        QCOMPARE(fileBytes(m_path), before);
+
+        const QString good = m_dir.filePath("good-" + kind + ".db");
+        QVERIFY2(Db::OpenMainDatabase(good, &error), qPrintable(error));
+        QCOMPARE(countOf("SELECT COUNT(*) FROM T_BidData"), 0);
+    }
+
+    void failingStatementsThrow()
+    {
+        QString error;
+        QVERIFY2(Db::OpenMainDatabase(m_path, &error), qPrintable(error));
+        QVERIFY_THROWS_EXCEPTION(Db::DatabaseError, Db::CreateQuery("SELEC nothing"));
+        QVERIFY_THROWS_EXCEPTION(Db::DatabaseError, Db::CreateQuery("INSERT INTO T_Navi (NoSuchColumn) VALUES (1)"));
+        // Yes/No columns never hold NULL.
+        QSqlQuery nullFlag = Db::CreateQuery("INSERT INTO T_Navi (Aid, RecFlg) VALUES ('x', :DATA_REC_FLG)");
+        nullFlag.bindValue(":DATA_REC_FLG", QVariant(QMetaType::fromType<bool>()));
+        QVERIFY_THROWS_EXCEPTION(Db::DatabaseError, Db::Exec(nullFlag));
+    }
+
+    void saveNameTest()
+    {
+        QString error;
+        QVERIFY2(Db::OpenMainDatabase(m_path, &error), qPrintable(error));
+        QSqlQuery ins = Db::CreateQuery("INSERT INTO T_NaviTemplate (SaveName, NaviTemplateId, ParentId) "
+                                        "VALUES (:DATA_SAVENAME, '1', '-1')");
+        ins.bindValue(":DATA_SAVENAME", QStringLiteral("Bob's お礼"));
+        Db::Exec(ins);
+        QVERIFY(!Db::IsSaveNameFree("T_NaviTemplate", QStringLiteral("Bob's お礼")));
+        QVERIFY(!Db::IsSaveNameFree("T_NaviTemplate", QStringLiteral("BOB's お礼")));
+        QVERIFY(Db::IsSaveNameFree("T_NaviTemplate", QStringLiteral("Bob's")));
+        QVERIFY(Db::IsSaveNameFree("T_EvaluationTemplate", QStringLiteral("Bob's お礼")));
+        QVERIFY_THROWS_EXCEPTION(Db::DatabaseError, Db::IsSaveNameFree("T_NaviTemplate; --", "x"));
+    }
+
+    // Identifiers: the right digits, and the generator is seeded from the
+    // clock once every 20 draws (with a clock that stands still, the 21st to
+    // 40th draws repeat the first 20).
+    void identifiers()
+    {
+        int seeds = 0;
+        Db::SetRandomSeedClock([&seeds] { ++seeds; return 4242u; });
+        QStringList first;
+        QStringList second;
+        for (int i = 0; i < 40; ++i)
+            (i < 20 ? first : second) << Db::RandomNumberText(5);
+        QCOMPARE(seeds, 2);
+        QCOMPARE(second, first);
+        QVERIFY(first.removeDuplicates() < 5);
+
+        bool leadingZero = false;
+        for (int i = 0; i < 2000; ++i) {
+            const QString tab = Db::RandomNumberText(5);
+            QCOMPARE(tab.size(), 5);
+            QVERIFY2(tab.at(0) != '0', qPrintable(tab));
+            QVERIFY(tab.toInt() >= 10000);
+            const QString unique = Db::RandomDigits(10);
+            QCOMPARE(unique.size(), 10);
+            QVERIFY(std::all_of(unique.begin(), unique.end(), [](QChar c) { return c.isDigit(); }));
+            leadingZero = leadingZero || unique.startsWith('0');
+        }
+        QVERIFY(leadingZero);
+        QCOMPARE(seeds, 2 + 4000 / 20);
+        Db::SetRandomSeedClock({});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"
