@@ -1,0 +1,229 @@
+#include "storage/BidListQuery.h"
+
+#include "core/TextUtils.h"
+#include "storage/Database.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// A user's text for LIKE: the wildcards and the escape character itself match
+// literally.
+QString likePattern(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    escaped += QLatin1Char('%');
+    for (QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    escaped += QLatin1Char('%');
+    return escaped;
+}
+
+QString flagCondition(const char *column, int filter)
+{
+    const QString c = QString::fromLatin1(column);
+    if (filter == 0)
+        return QStringLiteral(" AND (T_BidData.%1 IS NOT NULL AND T_BidData.%1<>'')").arg(c);
+    if (filter == 1)
+        return QStringLiteral(" AND (T_BidData.%1 IS NULL OR T_BidData.%1='')").arg(c);
+    return QString();
+}
+
+QString textOf(const QSqlQuery &q, int field)
+{
+    if (field < 0)
+        return QString();
+    const QVariant v = q.value(field);
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace
+
+BidListQuery BuildListQuery(const QString &loginId, const QString &tabId,
+                            const QString &sellerText, const QString &auctionIdText,
+                            const QString &titleText, int first, int payment,
+                            int receipt, int evaluation, int end)
+{
+    BidListQuery q;
+    q.tabId = tabId;
+    q.sql = QStringLiteral(
+        "SELECT T_BidData.*,T_DisplayMaster.Name,T_NAVI_COUNT.NAVI_COUNT,"
+        "T_NAVI_NON_UNSEALING_COUNT.NAVI_NON_UNSEALING_COUNT FROM (((T_BidData "
+        "LEFT JOIN T_DisplayMaster ON T_BidData.DisplayId=T_DisplayMaster.Id) LEFT JOIN "
+        "(SELECT T_Navi.Aid,Count(T_Navi.Aid) AS NAVI_COUNT FROM T_Navi WHERE T_Navi.LoginId=:LOGIN_ID_1 "
+        "GROUP BY T_Navi.Aid) AS T_NAVI_COUNT ON T_NAVI_COUNT.Aid=T_BidData.Aid) LEFT JOIN "
+        "(SELECT T_Navi.Aid,Count(T_Navi.Aid) AS NAVI_NON_UNSEALING_COUNT FROM T_Navi "
+        "WHERE T_Navi.LoginId=:LOGIN_ID_2 AND UnsealingFlg=FALSE AND RecFlg=TRUE "
+        "GROUP BY T_Navi.Aid) AS T_NAVI_NON_UNSEALING_COUNT ON T_NAVI_NON_UNSEALING_COUNT.Aid=T_BidData.Aid)");
+    q.sql += QStringLiteral(" WHERE DeleteFlg=false AND T_BidData.LoginId=:LOGIN_ID_3 AND T_BidData.TabId=:TAB_ID");
+    q.bindings.append({QStringLiteral(":LOGIN_ID_1"), loginId});
+    q.bindings.append({QStringLiteral(":LOGIN_ID_2"), loginId});
+    q.bindings.append({QStringLiteral(":LOGIN_ID_3"), loginId});
+    q.bindings.append({QStringLiteral(":TAB_ID"), tabId});
+    if (!sellerText.isEmpty()) {
+        q.sql += QStringLiteral(" AND T_BidData.DisplayId Like :SELLER ESCAPE '\\'");
+        q.bindings.append({QStringLiteral(":SELLER"), likePattern(sellerText)});
+    }
+    if (!auctionIdText.isEmpty()) {
+        q.sql += QStringLiteral(" AND T_BidData.Aid =:AID");
+        q.bindings.append({QStringLiteral(":AID"), auctionIdText});
+    }
+    if (!titleText.isEmpty()) {
+        q.sql += QStringLiteral(" AND T_BidData.Title Like :TITLE ESCAPE '\\'");
+        q.bindings.append({QStringLiteral(":TITLE"), likePattern(titleText)});
+    }
+    q.sql += flagCondition("FirstFlg", first);
+    q.sql += flagCondition("PaymentFlg", payment);
+    q.sql += flagCondition("ReceiptFlg", receipt);
+    q.sql += flagCondition("EvaluationFlg", evaluation);
+    q.sql += flagCondition("EndFlg", end);
+    return q;
+}
+
+namespace {
+
+struct Fields
+{
+    int index, aid, title, displayId, name, quantity, price, endTime, naviCount, naviUnopened;
+    int flags[5];
+    int contact, evaluation, remarks, url, icon;
+
+    explicit Fields(const QSqlRecord &r)
+    {
+        index = r.indexOf(QStringLiteral("Index"));
+        aid = r.indexOf(QStringLiteral("Aid"));
+        title = r.indexOf(QStringLiteral("Title"));
+        displayId = r.indexOf(QStringLiteral("DisplayId"));
+        name = r.indexOf(QStringLiteral("Name"));
+        quantity = r.indexOf(QStringLiteral("Quantity"));
+        price = r.indexOf(QStringLiteral("Price"));
+        endTime = r.indexOf(QStringLiteral("EndDataTime"));
+        naviCount = r.indexOf(QStringLiteral("NAVI_COUNT"));
+        naviUnopened = r.indexOf(QStringLiteral("NAVI_NON_UNSEALING_COUNT"));
+        flags[0] = r.indexOf(QStringLiteral("FirstFlg"));
+        flags[1] = r.indexOf(QStringLiteral("PaymentFlg"));
+        flags[2] = r.indexOf(QStringLiteral("ReceiptFlg"));
+        flags[3] = r.indexOf(QStringLiteral("EvaluationFlg"));
+        flags[4] = r.indexOf(QStringLiteral("EndFlg"));
+        contact = r.indexOf(QStringLiteral("ContactMethod"));
+        evaluation = r.indexOf(QStringLiteral("EvaluationUnnecessary"));
+        remarks = r.indexOf(QStringLiteral("Remarks"));
+        url = r.indexOf(QStringLiteral("Url"));
+        icon = r.indexOf(QStringLiteral("IconFilePath"));
+    }
+};
+
+BidListRow rowOf(const QSqlQuery &q, const Fields &f, bool priceWithSeparators)
+{
+    BidListRow row;
+    row.caption = textOf(q, f.index);
+    row.iconPath = textOf(q, f.icon);
+    auto &s = row.sub;
+    s[0] = textOf(q, f.aid);
+    s[1] = textOf(q, f.title);
+    s[2] = textOf(q, f.displayId);
+    s[3] = textOf(q, f.name);
+    s[4] = textOf(q, f.quantity);
+    const QString price = textOf(q, f.price);
+    s[5] = priceWithSeparators ? WithThousandsSeparators(price) : price;
+    s[6] = textOf(q, f.endTime);
+    QString navi = textOf(q, f.naviCount);
+    const QString unopened = textOf(q, f.naviUnopened);
+    if (!navi.isEmpty() && !unopened.isEmpty())
+        navi += QLatin1Char('(') + unopened + QLatin1Char(')');
+    s[7] = navi;
+    for (int i = 0; i < 5; ++i)
+        s[size_t(8 + i)] = textOf(q, f.flags[i]);
+    s[13] = textOf(q, f.contact);
+    s[14] = textOf(q, f.evaluation);
+    s[15] = textOf(q, f.remarks);
+    s[16] = textOf(q, f.url);
+    return row;
+}
+
+} // namespace
+
+QVector<BidListRow> LoadBidRows(const BidListQuery &query, bool priceWithSeparators)
+{
+    QSqlQuery q = Db::CreateQuery(query.sql);
+    for (const auto &b : query.bindings)
+        q.bindValue(b.first, b.second);
+    Db::Exec(q);
+    QVector<BidListRow> rows;
+    const Fields f(q.record());
+    while (q.next())
+        rows.append(rowOf(q, f, priceWithSeparators));
+    q.finish();
+    return rows;
+}
+
+QVector<AuctionNaviRow> LoadAuctionNavi(const QString &loginId, const QString &auctionId)
+{
+    QSqlQuery q = Db::CreateQuery(
+        QStringLiteral("SELECT * FROM T_Navi WHERE Aid=:DATA_AID AND LoginId=:DATA_LOGINID"));
+    q.bindValue(QStringLiteral(":DATA_AID"), auctionId);
+    q.bindValue(QStringLiteral(":DATA_LOGINID"), loginId);
+    Db::Exec(q);
+    const QSqlRecord r = q.record();
+    const int writer = r.indexOf(QStringLiteral("WriteId")), number = r.indexOf(QStringLiteral("Number")),
+              subject = r.indexOf(QStringLiteral("Subject")), text = r.indexOf(QStringLiteral("Message")),
+              date = r.indexOf(QStringLiteral("WriteDate")), rec = r.indexOf(QStringLiteral("RecFlg")),
+              opened = r.indexOf(QStringLiteral("UnsealingFlg"));
+    QVector<AuctionNaviRow> rows;
+    while (q.next()) {
+        AuctionNaviRow row;
+        if (!q.value(rec).toBool())
+            row.icon = 3;
+        else
+            row.icon = q.value(opened).toBool() ? 1 : 0;
+        row.sub[0] = textOf(q, writer);
+        row.sub[1] = textOf(q, number);
+        row.sub[2] = textOf(q, subject);
+        row.sub[3] = textOf(q, text);
+        row.sub[4] = textOf(q, date);
+        rows.append(row);
+    }
+    q.finish();
+    return rows;
+}
+
+int TabIdOfAuction(const QString &loginId, const QString &auctionId)
+{
+    QSqlQuery q = Db::CreateQuery(
+        QStringLiteral("SELECT TabId FROM T_BidData WHERE Aid=:DATA_AID AND LoginId=:DATA_LOGINID"));
+    q.bindValue(QStringLiteral(":DATA_AID"), auctionId);
+    q.bindValue(QStringLiteral(":DATA_LOGINID"), loginId);
+    Db::Exec(q);
+    if (!q.next())
+        return 0;
+    const QString text = q.value(0).toString();
+    q.finish();
+    bool ok = false;
+    const int id = text.toInt(&ok);
+    return ok ? id : 0;
+}
+
+void StoreEndTime(const QString &loginId, const QString &auctionId, const QString &endTime)
+{
+    QSqlQuery q = Db::CreateQuery(QStringLiteral(
+        "UPDATE T_BidData SET EndDataTime=:DATA_ENDDATATIME WHERE Aid=:DATA_AID AND LoginId=:DATA_LOGINID"));
+    q.bindValue(QStringLiteral(":DATA_ENDDATATIME"), endTime);
+    q.bindValue(QStringLiteral(":DATA_AID"), auctionId);
+    q.bindValue(QStringLiteral(":DATA_LOGINID"), loginId);
+    Db::Exec(q);
+}
+
+void StoreMemo(const QString &loginId, const QString &auctionId, const QString &memo)
+{
+    QSqlQuery q = Db::CreateQuery(QStringLiteral(
+        "UPDATE T_BidData SET Remarks=:DATA_MEMO WHERE Aid=:AID AND LoginId=:DATA_LOGINID"));
+    q.bindValue(QStringLiteral(":DATA_MEMO"), memo);
+    q.bindValue(QStringLiteral(":AID"), auctionId);
+    q.bindValue(QStringLiteral(":DATA_LOGINID"), loginId);
+    Db::Exec(q);
+}
