@@ -1,0 +1,39 @@
+#pragma once
+// Keeps Tessaly to one running instance per user. The first process listens on
+// a local socket; a later start connects to it, asks it to come to the front
+// and then ends without creating any window or writing anything.
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    // name: the socket name; DefaultName() gives "Tessaly-" + the user name.
+    explicit SingleInstance(const QString &name = DefaultName(), QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when this process is now the running instance. False when another
+    // instance answered; it has then been asked to raise its main window.
+    bool TryAcquire();
+    // Stops listening (the guard is given up at the end of the run).
+    void Release();
+
+    bool IsOwner() const { return m_server != nullptr; }
+    const QString &Name() const { return m_name; }
+
+    static QString DefaultName();
+
+signals:
+    // A later start asked this instance to bring its main window to the front.
+    void raiseRequested();
+
+private:
+    bool SendRaise();
+    void OnNewConnection();
+
+    QString m_name;
+    QLocalServer *m_server = nullptr;
+};

@@ -1,0 +1,75 @@
+#pragma once
+// The settings the main window copies when it is shown: the "Setting" keys it
+// works with, the three font records and the keyword lists. Widget-free so the
+// rules (defaults, list reading, seeding) can be checked without a window.
+#include <QString>
+#include <QStringList>
+
+class IniFile;
+
+struct FontRecord
+{
+    QString face;
+    int size = 9;
+    int color = 0;   // Windows colour value: 0x00BBGGRR
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+};
+
+struct MainWindowSettings
+{
+    int BidFlg = 1;
+    QString BidFlgString;
+    bool BidDblClickFlgChange = true;
+    QString BidListCopy;
+    bool BidDPriceComma = false;
+    bool NaviKeywordErrorMsg = false;
+    bool NaviFontSizeIndividualPreservation = false;
+    bool NaviMessageShowUnsealing = false;
+    bool NaviCopyNumberCommaHalf = false;
+    bool NaviCopyNumberCommaDelete = false;
+    bool NaviDblClickEmNumberComma = false;
+    int OperationBidListDblClick = 0;
+    int OperationBidListEnter = 1;
+    int OperationNaviListDblClick = 1;
+    int OperationNaviListEnter = 0;
+    int OperationStatusBarClick = 1;
+    int OperationNaviTemplateTree = 1;
+    int OperationEvaluationTemplateTree = 1;
+    bool LoginTaskTrayShowBalloon = false;
+    int LoginTaskTrayShowMessageTime = 2000;
+    bool MailEncloses = true;
+    bool ConfirmationBidDownload = false;
+    bool ConfirmationNaviDownload = false;
+    bool ConfirmationNaviTransmission = false;
+    bool ConfirmationNaviUnsealing = false;
+    bool ConfirmationNaviOpen = false;
+    bool ConfirmationEvaluationTransmission = true;
+    bool ConfirmationBidListIconChange = false;
+    bool TaskTray = false;
+
+    FontRecord ListViewBidFont;
+    FontRecord ListViewNaviFont;
+    FontRecord MemoNaviFont;   // no size key: the size comes from "Main" FontSize
+
+    // "SettingPersonalInfoQuotation"
+    QStringList NameItems, PostItems, AddressItems, TelItems, MailItems;
+    // "SettingGetDisplayInfo"
+    QStringList DisplayNameItems, DisplayMailItems;
+
+    // Reads the "Setting" keys and the three font records. balloonSupported is
+    // the default of LoginTaskTrayShowBalloon.
+    void ReadSettingKeys(const IniFile &ini, bool balloonSupported);
+    // Reads the five quotation lists and the two seller-information lists,
+    // seeding "SettingGetDisplayInfo" first when the section is missing.
+    void ReadKeywordLists(IniFile &ini);
+};
+
+namespace MainSettings {
+// The five navi font sizes the menu offers (largest first), and one wheel step
+// from `size`: towards the user (delta <= 0) larger, away smaller. A size
+// outside the offered ones, or the end of the range, stays as it is.
+int NextNaviFontSize(int size, bool towardsUser);
+}
