@@ -1,0 +1,281 @@
+#include "site/CookieStore.h"
+
+#include "core/Constants.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QNetworkCookieJar>
+#include <QPointer>
+#include <QThread>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
+
+#include <optional>
+
+namespace {
+
+// The cookie list itself. QNetworkCookieJar supplies the matching rules
+// (domain, path, secure, expiry); it is used only under the store's lock.
+class CookieList : public QNetworkCookieJar
+{
+public:
+    using QNetworkCookieJar::allCookies;
+    using QNetworkCookieJar::setAllCookies;
+    bool isAcceptable(const QNetworkCookie &cookie, const QUrl &url) const
+    {
+        return validateCookie(cookie, url);
+    }
+};
+
+struct Change
+{
+    QNetworkCookie cookie;
+    bool removed = false;
+};
+
+struct Shared
+{
+    QMutex mutex;
+    CookieList list;
+    // Cookie stores of the attached browser profiles (they live on the GUI
+    // thread; the list is changed there, under the lock).
+    QList<QWebEngineCookieStore *> browsers;
+    QWebEngineProfile *defaultProfile = nullptr;
+};
+
+Shared &shared()
+{
+    // Never destroyed: a worker may still be finishing a request at exit.
+    static Shared *s = new Shared;
+    return *s;
+}
+
+bool isExpired(const QNetworkCookie &cookie)
+{
+    return !cookie.isSessionCookie() && cookie.expirationDate() < QDateTime::currentDateTimeUtc();
+}
+
+// Stores (or, for an expired cookie, deletes) one cookie. Lock held.
+std::optional<Change> applyLocked(Shared &s, const QNetworkCookie &cookie)
+{
+    QList<QNetworkCookie> all = s.list.allCookies();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (all[i].hasSameIdentifier(cookie)) {
+            at = i;
+            break;
+        }
+    }
+    if (isExpired(cookie)) {
+        if (at < 0)
+            return std::nullopt;
+        all.removeAt(at);
+        s.list.setAllCookies(all);
+        return Change{cookie, true};
+    }
+    if (at >= 0 && all[at] == cookie)
+        return std::nullopt;
+    if (at >= 0)
+        all[at] = cookie;
+    else
+        all.append(cookie);
+    s.list.setAllCookies(all);
+    return Change{cookie, false};
+}
+
+// The address a cookie belongs to, as the browser wants it given.
+QUrl originOf(const QNetworkCookie &cookie)
+{
+    QString host = cookie.domain();
+    if (host.startsWith(QLatin1Char('.')))
+        host.remove(0, 1);
+    QUrl url;
+    url.setScheme(cookie.isSecure() ? QStringLiteral("https") : QStringLiteral("http"));
+    url.setHost(host);
+    url.setPath(QStringLiteral("/"));
+    return url;
+}
+
+// The cookie as the browser is given it: a cookie for its host only carries
+// no domain (with a domain the browser would widen it to the subdomains).
+QNetworkCookie browserForm(const QNetworkCookie &cookie)
+{
+    QNetworkCookie c = cookie;
+    if (!c.domain().startsWith(QLatin1Char('.')))
+        c.setDomain(QString());
+    return c;
+}
+
+// Hands the changes to every attached browser except `source`. The calls are
+// queued to the GUI thread. Lock held, so no browser goes away meanwhile.
+void forwardLocked(Shared &s, const QList<Change> &changes, QWebEngineCookieStore *source)
+{
+    for (QWebEngineCookieStore *browser : std::as_const(s.browsers)) {
+        if (browser == source)
+            continue;
+        for (const Change &change : changes) {
+            const QNetworkCookie cookie = change.cookie;
+            const bool removed = change.removed;
+            QMetaObject::invokeMethod(
+                browser,
+                [browser, cookie, removed] {
+                    if (removed)
+                        browser->deleteCookie(browserForm(cookie), originOf(cookie));
+                    else
+                        browser->setCookie(browserForm(cookie), originOf(cookie));
+                },
+                Qt::QueuedConnection);
+        }
+    }
+}
+
+void browserAdded(QWebEngineCookieStore *source, const QNetworkCookie &cookie)
+{
+    Shared &s = shared();
+    QMutexLocker lock(&s.mutex);
+    if (const auto change = applyLocked(s, cookie))
+        forwardLocked(s, {*change}, source);
+}
+
+void browserRemoved(QWebEngineCookieStore *source, const QNetworkCookie &cookie)
+{
+    Shared &s = shared();
+    QMutexLocker lock(&s.mutex);
+    QList<QNetworkCookie> all = s.list.allCookies();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        // A browser replacing a cookie first reports the old value removed;
+        // when the store already holds a newer value, that one stays.
+        if (all[i].hasSameIdentifier(cookie) && all[i].value() == cookie.value()) {
+            all.removeAt(i);
+            s.list.setAllCookies(all);
+            forwardLocked(s, {Change{cookie, true}}, source);
+            return;
+        }
+    }
+}
+
+// The jar of one network manager: every call goes to the shared store.
+class SharedJar : public QNetworkCookieJar
+{
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &url) const override
+    {
+        return CookieStore::cookiesForUrl(url);
+    }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &cookies, const QUrl &url) override
+    {
+        return CookieStore::setCookiesFromUrl(cookies, url);
+    }
+};
+
+void deleteDefaultProfile()
+{
+    Shared &s = shared();
+    QWebEngineProfile *profile = nullptr;
+    {
+        QMutexLocker lock(&s.mutex);
+        profile = s.defaultProfile;
+        s.defaultProfile = nullptr;
+    }
+    delete profile;
+}
+
+} // namespace
+
+QNetworkCookieJar *CookieStore::createJar(QObject *parent)
+{
+    return new SharedJar(parent);
+}
+
+QList<QNetworkCookie> CookieStore::cookiesForUrl(const QUrl &url)
+{
+    Shared &s = shared();
+    QMutexLocker lock(&s.mutex);
+    return s.list.cookiesForUrl(url);
+}
+
+bool CookieStore::setCookiesFromUrl(const QList<QNetworkCookie> &cookies, const QUrl &url)
+{
+    Shared &s = shared();
+    QMutexLocker lock(&s.mutex);
+    QList<Change> changes;
+    bool stored = false;
+    for (QNetworkCookie cookie : cookies) {
+        cookie.normalize(url);
+        if (!s.list.isAcceptable(cookie, url))
+            continue;
+        if (const auto change = applyLocked(s, cookie)) {
+            changes.append(*change);
+            stored = stored || !change->removed;
+        }
+    }
+    forwardLocked(s, changes, nullptr);
+    return stored;
+}
+
+QList<QNetworkCookie> CookieStore::allCookies()
+{
+    Shared &s = shared();
+    QMutexLocker lock(&s.mutex);
+    return s.list.allCookies();
+}
+
+void CookieStore::attachProfile(QWebEngineProfile *profile)
+{
+    if (!profile)
+        return;
+    Shared &s = shared();
+    QWebEngineCookieStore *browser = profile->cookieStore();
+    QList<QNetworkCookie> current;
+    {
+        QMutexLocker lock(&s.mutex);
+        if (s.browsers.contains(browser))
+            return;
+        s.browsers.append(browser);
+        current = s.list.allCookies();
+    }
+    QObject::connect(browser, &QWebEngineCookieStore::cookieAdded, browser,
+                     [browser](const QNetworkCookie &cookie) { browserAdded(browser, cookie); });
+    QObject::connect(browser, &QWebEngineCookieStore::cookieRemoved, browser,
+                     [browser](const QNetworkCookie &cookie) { browserRemoved(browser, cookie); });
+    QObject::connect(browser, &QObject::destroyed, [browser] {
+        Shared &s = shared();
+        QMutexLocker lock(&s.mutex);
+        s.browsers.removeAll(browser);
+    });
+    // What the program's own requests collected so far goes to the browser;
+    // what the browser keeps from earlier runs comes back through cookieAdded.
+    for (const QNetworkCookie &cookie : std::as_const(current))
+        browser->setCookie(browserForm(cookie), originOf(cookie));
+    browser->loadAllCookies();
+}
+
+QWebEngineProfile *CookieStore::defaultProfile()
+{
+    Shared &s = shared();
+    {
+        QMutexLocker lock(&s.mutex);
+        if (s.defaultProfile)
+            return s.defaultProfile;
+    }
+    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+    const QString dir = Tessaly::AppDirectory() + QStringLiteral("/browser");
+    QDir().mkpath(dir);
+    auto *profile = new QWebEngineProfile(QStringLiteral("Tessaly"));
+    profile->setPersistentStoragePath(dir);
+    profile->setCachePath(dir + QStringLiteral("/cache"));
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    {
+        QMutexLocker lock(&s.mutex);
+        s.defaultProfile = profile;
+    }
+    // Gone before the browser engine shuts down with the application.
+    qAddPostRoutine(deleteDefaultProfile);
+    attachProfile(profile);
+    return profile;
+}

@@ -1,0 +1,192 @@
+#include "site/Html.h"
+
+#include "core/Cp932.h"
+#include "site/CookieStore.h"
+#include "site/JapaneseText.h"
+
+#include <QAtomicInt>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+QAtomicInt g_defaultTimeout(60 * 1000);
+
+// Read sizes of the two kinds of request; the body is taken in pieces of
+// this size, each piece as text up to its first NUL byte.
+constexpr qint64 GetChunkSize = 65536;
+constexpr qint64 PostChunkSize = 1028;
+
+const char *const GetAgent = "MyApp";
+const char *const PostAgent = "Microsoft Internet Explorer";
+const char *const PostContentType = "application/x-www-form-urlencoded";
+
+void appendUpToNul(QByteArray &page, const char *data, qint64 size)
+{
+    const void *nul = std::memchr(data, 0, size_t(size));
+    page.append(data, nul ? qsizetype(static_cast<const char *>(nul) - data) : qsizetype(size));
+}
+
+// True when the request did not get through. An answer with an error status
+// (404, 500 ...) did get through: its body is read like any other page.
+bool transferFailed(QNetworkReply *reply)
+{
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::NoError)
+        return false;
+    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    const bool statusError =
+        (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || error == QNetworkReply::ProtocolInvalidOperationError
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    return !(answered && statusError);
+}
+
+} // namespace
+
+html::html() = default;
+
+html::~html() = default;
+
+void html::Get(const QString &url)
+{
+    Transfer(false, url);
+}
+
+void html::AddFormField(const QString &name, const QString &value)
+{
+    if (!m_formData.isEmpty())
+        m_formData += QStringLiteral("&&");
+    m_formData += name + QLatin1Char('=') + value;
+}
+
+void html::Post(const QString &url)
+{
+    Transfer(true, url);
+}
+
+void html::ToShiftJis()
+{
+    m_pageText = JapaneseText::toCp932(m_pageText, ResponseHeader("Content-Type"));
+}
+
+const QByteArray &html::PageText() const
+{
+    return m_pageText;
+}
+
+const QString &html::FormData() const
+{
+    return m_formData;
+}
+
+const QList<QPair<QByteArray, QByteArray>> &html::ResponseHeaders() const
+{
+    return m_responseHeaders;
+}
+
+QByteArray html::ResponseHeader(const QByteArray &name) const
+{
+    for (const auto &field : m_responseHeaders)
+        if (field.first.compare(name, Qt::CaseInsensitive) == 0)
+            return field.second;
+    return QByteArray();
+}
+
+void html::SetDefaultTimeout(int milliseconds)
+{
+    g_defaultTimeout.storeRelaxed(milliseconds);
+}
+
+int html::DefaultTimeout()
+{
+    return g_defaultTimeout.loadRelaxed();
+}
+
+void html::SetTimeout(int milliseconds)
+{
+    m_timeout = milliseconds;
+}
+
+void html::Transfer(bool post, const QString &urlText)
+{
+    m_pageText.clear();
+    m_responseHeaders.clear();
+
+    // The loop comes first: on a thread Qt did not start it also sets up the
+    // event dispatcher the network objects below need.
+    QEventLoop loop;
+
+    // Only web addresses: an address taken from a page must not make the
+    // program read a local file or talk another protocol.
+    QUrl url(urlText.trimmed());
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return;
+    if (post) {
+        // Only the path goes out: no query part, no "?" of an empty one, no
+        // user name or password.
+        url.setQuery(QString());
+        url.setFragment(QString());
+        url.setUserInfo(QString());
+    }
+
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    manager.setCookieJar(CookieStore::createJar());
+    manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(post ? PostAgent : GetAgent));
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+
+    std::unique_ptr<QNetworkReply> reply;
+    if (post) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(PostContentType));
+        reply.reset(manager.post(request, Cp932::fromUnicode(m_formData)));
+    } else {
+        reply.reset(manager.get(request));
+    }
+
+    // Give up when nothing at all arrives for the time-out.
+    const int timeout = m_timeout >= 0 ? m_timeout : DefaultTimeout();
+    QTimer silence;
+    silence.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&silence, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    const auto activity = [&] { silence.start(timeout); };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, activity);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, activity);
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop, activity);
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    silence.start(timeout);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    silence.stop();
+
+    if (timedOut || !reply->isFinished() || transferFailed(reply.get()))
+        return;
+
+    m_responseHeaders = reply->rawHeaderPairs();
+    const qint64 chunkSize = post ? PostChunkSize : GetChunkSize;
+    QByteArray buffer(int(chunkSize), Qt::Uninitialized);
+    while (true) {
+        const qint64 n = reply->read(buffer.data(), chunkSize);
+        if (n <= 0)
+            break;
+        appendUpToNul(m_pageText, buffer.constData(), n);
+    }
+}

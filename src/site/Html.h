@@ -1,0 +1,66 @@
+#pragma once
+// Page transport: every page the program fetches or posts to by itself (the
+// auction site, its web API, the update server) goes through `html`.
+//
+// Calls block until the answer is in (or the request failed), so a worker
+// thread can use its own object directly; each call runs its own network
+// manager and local event loop on the calling thread, which therefore needs
+// no running event loop of its own. An object is used by one thread at a time.
+//
+// Nothing here reports an error: a failed request (unreachable host, broken
+// transfer, TLS failure, no answer within the time-out) leaves the page text
+// empty. The HTTP status is not examined: an error page is read like any other.
+//
+// Cookies come from, and go to, the process-wide CookieStore, which the
+// embedded browser shares; so a login done in the browser accompanies every
+// request made here.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class html
+{
+public:
+    html();
+    virtual ~html();
+
+    html(const html &) = delete;
+    html &operator=(const html &) = delete;
+
+    // Fetches the address by GET into the page text.
+    void Get(const QString &url);
+    // Appends name=value to the form data; fields are joined by "&&".
+    // Nothing is URL-encoded: callers pass text that needs none.
+    void AddFormField(const QString &name, const QString &value);
+    // Sends the form data by POST to the path of the address (its query part
+    // is not sent) and puts the response body into the page text.
+    void Post(const QString &url);
+    // Converts the page text to CP932 in place, detecting the source encoding
+    // (helped by the charset the server declared for the last response).
+    void ToShiftJis();
+    // The page text: the body of the last response (after ToShiftJis, CP932).
+    const QByteArray &PageText() const;
+
+    // The form data collected so far.
+    const QString &FormData() const;
+    // Header fields of the last response (empty after a failed request).
+    const QList<QPair<QByteArray, QByteArray>> &ResponseHeaders() const;
+    // One header field of the last response (name compared without case).
+    QByteArray ResponseHeader(const QByteArray &name) const;
+
+    // Time without any answer after which a request is given up, in
+    // milliseconds. The process-wide default (60 s) applies to objects that
+    // set none of their own.
+    static void SetDefaultTimeout(int milliseconds);
+    static int DefaultTimeout();
+    void SetTimeout(int milliseconds);
+
+private:
+    void Transfer(bool post, const QString &url);
+
+    QByteArray m_pageText;
+    QString m_formData;
+    QList<QPair<QByteArray, QByteArray>> m_responseHeaders;
+    int m_timeout = -1;
+};

@@ -1,0 +1,333 @@
+// Page transport: GET and POST as the scanners rely on them, failures that end
+// in an empty page, and the conversion of what arrived.
+#include "MiniHttpServer.h"
+#include "SiteDouble.h"
+
+#include "core/Cp932.h"
+#include "site/Html.h"
+
+#include <QJsonObject>
+#include <QSslConfiguration>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <thread>
+
+namespace {
+
+// A throw-away certificate for 127.0.0.1, trusted by nobody.
+const char TestKey[] = "-----BEGIN PRIVATE KEY-----\n"
+                       "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgFk2xFoWMr186BQq7\n"
+                       "N1GIhtXpN2Kah68QBLMMaglB352hRANCAASlGkLR20c4nP71qrs86Bgoh/I61E84\n"
+                       "wncgVLMSnsBLsw/E80yZYUyDlp84zdRsNHW485du0njTcKbStJ9uPQaS\n"
+                       "-----END PRIVATE KEY-----\n";
+const char TestCertificate[] = "-----BEGIN CERTIFICATE-----\n"
+                               "MIIBTjCB9qADAgECAhRlB8+5rtYEQ/dZA4lJuB1TAypZVjAKBggqhkjOPQQDAjAU\n"
+                               "MRIwEAYDVQQDDAkxMjcuMC4wLjEwIBcNMDAwMTAxMDAwMDAwWhgPMjE5OTAxMDEw\n"
+                               "MDAwMDBaMBQxEjAQBgNVBAMMCTEyNy4wLjAuMTBZMBMGByqGSM49AgEGCCqGSM49\n"
+                               "AwEHA0IABKUaQtHbRzic/vWquzzoGCiH8jrUTzjCdyBUsxKewEuzD8TzTJlhTIOW\n"
+                               "nzjN1Gw0dbjzl27SeNNwptK0n249BpKjJDAiMA8GA1UdEQQIMAaHBH8AAAEwDwYD\n"
+                               "VR0TAQH/BAUwAwEB/zAKBggqhkjOPQQDAgNHADBEAiBh6QCh3dSPY44kkAbtXeiJ\n"
+                               "DJU6eMk9Bp2VXoJZ02wCdQIgJFaPrIvsNi4jOT3PsO9IqCmT9dnbDwGGZR37HcrG\n"
+                               "E0A=\n"
+                               "-----END CERTIFICATE-----\n";
+
+using Request = MiniHttpServer::Request;
+
+// Serves `response` for every request, and a fixed page at "/final".
+MiniHttpServer::Handler serving(const QByteArray &response)
+{
+    return [response](const Request &r) -> std::optional<QByteArray> {
+        if (r.target == "/final")
+            return MiniHttpServer::answer("200 OK", "final page");
+        return response;
+    };
+}
+
+QByteArray pieceWithNul(const QByteArray &text, int pieceSize)
+{
+    QByteArray piece = text + '\0';
+    piece += QByteArray(pieceSize - piece.size(), 'x');
+    return piece;
+}
+
+} // namespace
+
+class TestHtml : public QObject
+{
+    Q_OBJECT
+private slots:
+    void getReadsBody_data();
+    void getReadsBody();
+    void failedRequestLeavesPageEmpty_data();
+    void failedRequestLeavesPageEmpty();
+    void certificatesAreVerified();
+    void postSendsFormToPathOnly_data();
+    void postSendsFormToPathOnly();
+    void postKeepsFormAndReadsAnswer();
+    void workerThreadsFetchOnTheirOwn();
+    void toShiftJisFollowsDeclaredCharset();
+    void toShiftJisReadsEverySiteEncoding_data();
+    void toShiftJisReadsEverySiteEncoding();
+};
+
+void TestHtml::getReadsBody_data()
+{
+    QTest::addColumn<QByteArray>("response");
+    QTest::addColumn<QByteArray>("page");
+
+    QTest::newRow("ok") << MiniHttpServer::answer("200 OK", "<p>page</p>\n") << QByteArray("<p>page</p>\n");
+    QTest::newRow("not found, read like any page")
+        << MiniHttpServer::answer("404 Not Found", "<p>missing</p>") << QByteArray("<p>missing</p>");
+    QTest::newRow("server error, read like any page")
+        << MiniHttpServer::answer("500 Internal Server Error", "oops") << QByteArray("oops");
+    QTest::newRow("NUL ends the text") << MiniHttpServer::answer("200 OK", QByteArray("abc\0def", 7))
+                                       << QByteArray("abc");
+    QTest::newRow("NUL ends the text of each 64 KiB piece")
+        << MiniHttpServer::answer("200 OK", pieceWithNul("first", 65536) + pieceWithNul("second", 65536) + "third")
+        << QByteArray("firstsecondthird");
+    QTest::newRow("empty body") << MiniHttpServer::answer("200 OK", "") << QByteArray();
+    QTest::newRow("no length, ended by close") << QByteArray("HTTP/1.0 200 OK\r\n\r\nuntil close")
+                                               << QByteArray("until close");
+    QTest::newRow("redirect followed")
+        << QByteArray("HTTP/1.1 302 Found\r\nLocation: /final\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+        << QByteArray("final page");
+}
+
+void TestHtml::getReadsBody()
+{
+    QFETCH(QByteArray, response);
+    QFETCH(QByteArray, page);
+    MiniHttpServer server(serving(response));
+    html h;
+    h.Get(server.url("/jp/show/mystatus?select=won"));
+    QCOMPARE(h.PageText(), page);
+    const QList<Request> requests = server.requests();
+    QVERIFY(!requests.isEmpty());
+    QCOMPARE(requests[0].method, QByteArray("GET"));
+    QCOMPARE(requests[0].target, QByteArray("/jp/show/mystatus?select=won"));
+    QCOMPARE(requests[0].headers.value("user-agent"), QByteArray("MyApp"));
+}
+
+void TestHtml::failedRequestLeavesPageEmpty_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("connection refused") << "refused";
+    QTest::newRow("no answer") << "hang";
+    QTest::newRow("body cut short") << "cut";
+    QTest::newRow("not HTTP") << "garbage";
+    QTest::newRow("not an address") << "invalid";
+    QTest::newRow("local file") << "file";
+}
+
+void TestHtml::failedRequestLeavesPageEmpty()
+{
+    QFETCH(QString, kind);
+    MiniHttpServer server([kind](const Request &r) -> std::optional<QByteArray> {
+        if (r.target == "/good")
+            return MiniHttpServer::answer("200 OK", "earlier page");
+        if (kind == "hang")
+            return std::nullopt;
+        if (kind == "cut")
+            return QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nonly a part");
+        return QByteArray("this is not an answer\r\n\r\n");
+    });
+
+    QString url = server.url("/page");
+    if (kind == "refused") {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        url = QStringLiteral("http://127.0.0.1:%1/page").arg(closed.serverPort());
+        closed.close();
+    } else if (kind == "invalid") {
+        url = QStringLiteral("no address at all");
+    } else if (kind == "file") {
+        url = QStringLiteral("file://localhost" TESSALY_SOURCE_DIR "/CMakeLists.txt");
+    }
+
+    html h;
+    h.SetTimeout(300);
+    h.Get(server.url("/good"));
+    QCOMPARE(h.PageText(), QByteArray("earlier page"));
+    h.Get(url);
+    QCOMPARE(h.PageText(), QByteArray());
+    QVERIFY(h.ResponseHeaders().isEmpty());
+    h.AddFormField("a", "1");
+    h.Post(url);
+    QCOMPARE(h.PageText(), QByteArray());
+}
+
+void TestHtml::certificatesAreVerified()
+{
+    const QSslCertificate certificate{QByteArray(TestCertificate)};
+    const QSslKey key(QByteArray(TestKey), QSsl::Ec);
+    QVERIFY(!certificate.isNull());
+    QVERIFY(!key.isNull());
+    MiniHttpServer server([](const Request &) -> std::optional<QByteArray> {
+        return MiniHttpServer::answer("200 OK", "secret page");
+    }, certificate, key);
+
+    html untrusted;
+    untrusted.SetTimeout(5000);
+    untrusted.Get(server.url("/page"));
+    QCOMPARE(untrusted.PageText(), QByteArray());
+    QVERIFY(server.requests().isEmpty());
+
+    // The same server once its certificate is trusted: the failure above was
+    // the verification, not the server.
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    html trusted;
+    trusted.SetTimeout(5000);
+    trusted.Get(server.url("/page"));
+    QSslConfiguration::setDefaultConfiguration(saved);
+    QCOMPARE(trusted.PageText(), QByteArray("secret page"));
+}
+
+void TestHtml::postSendsFormToPathOnly_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("empty query") << "/config/login?" << QByteArray("/config/login");
+    QTest::newRow("query") << "/config/login?.src=auc&.done=x" << QByteArray("/config/login");
+    QTest::newRow("no query") << "/jp/config/leavefeedback" << QByteArray("/jp/config/leavefeedback");
+}
+
+void TestHtml::postSendsFormToPathOnly()
+{
+    QFETCH(QString, target);
+    QFETCH(QByteArray, sent);
+    MiniHttpServer server(serving(MiniHttpServer::answer("200 OK", "done")));
+    html h;
+    h.AddFormField("a", "1");
+    h.AddFormField("b", "2");
+    h.AddFormField("c", "3");
+    h.Post(server.url(target));
+    QCOMPARE(h.PageText(), QByteArray("done"));
+
+    const QList<Request> requests = server.requests();
+    QCOMPARE(requests.size(), 1);
+    const Request &r = requests[0];
+    QCOMPARE(r.method, QByteArray("POST"));
+    QCOMPARE(r.target, sent);
+    QCOMPARE(r.body, QByteArray("a=1&&b=2&&c=3"));
+    QCOMPARE(r.headers.value("content-length"), QByteArray("13"));
+    QCOMPARE(r.headers.value("content-type"), QByteArray("application/x-www-form-urlencoded"));
+    QCOMPARE(r.headers.value("user-agent"), QByteArray("Microsoft Internet Explorer"));
+}
+
+void TestHtml::postKeepsFormAndReadsAnswer()
+{
+    // A status page, its body read in 1028-byte pieces, each up to its NUL.
+    const QByteArray body = pieceWithNul("one", 1028) + pieceWithNul("two", 1028) + "three";
+    MiniHttpServer server(serving(MiniHttpServer::answer("403 Forbidden", body)));
+
+    html h;
+    h.Post(server.url("/logout"));
+    QCOMPARE(h.PageText(), QByteArray("onetwothree"));
+
+    h.AddFormField(".lg", "jp");
+    h.AddFormField("logout", "1");
+    h.Post(server.url("/logout"));
+    h.Post(server.url("/logout"));
+    QCOMPARE(h.FormData(), QStringLiteral(".lg=jp&&logout=1"));
+
+    const QList<Request> requests = server.requests();
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests[0].body, QByteArray());
+    QCOMPARE(requests[0].headers.value("content-length"), QByteArray("0"));
+    QCOMPARE(requests[1].body, QByteArray(".lg=jp&&logout=1"));
+    QCOMPARE(requests[2].body, QByteArray(".lg=jp&&logout=1"));
+}
+
+void TestHtml::workerThreadsFetchOnTheirOwn()
+{
+    MiniHttpServer server([](const Request &r) -> std::optional<QByteArray> {
+        return MiniHttpServer::answer("200 OK", "page of " + r.target);
+    });
+    // Neither thread runs an event loop of its own.
+    QByteArray fromQThread;
+    QByteArray fromStdThread;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        for (int i = 0; i < 3; ++i) {
+            html h;
+            h.Get(server.url("/q"));
+            fromQThread += h.PageText();
+        }
+    }));
+    worker->start();
+    std::thread plain([&] {
+        for (int i = 0; i < 3; ++i) {
+            html h;
+            h.Get(server.url("/s"));
+            fromStdThread += h.PageText();
+        }
+    });
+    plain.join();
+    QVERIFY(worker->wait(30000));
+    QCOMPARE(fromQThread, QByteArray("page of /qpage of /qpage of /q"));
+    QCOMPARE(fromStdThread, QByteArray("page of /spage of /spage of /s"));
+}
+
+void TestHtml::toShiftJisFollowsDeclaredCharset()
+{
+    // "落札" in EUC-JP is also well-formed Shift_JIS; only the server's
+    // declaration tells them apart.
+    const QByteArray eucJp("\xCD\xEE\xBB\xA5");
+    MiniHttpServer server(serving(MiniHttpServer::answer("200 OK", eucJp, "Content-Type: text/html; charset=EUC-JP\r\n")));
+    html h;
+    h.Get(server.url("/item"));
+    QCOMPARE(h.PageText(), eucJp);
+    QCOMPARE(h.ResponseHeader("content-type"), QByteArray("text/html; charset=EUC-JP"));
+    h.ToShiftJis();
+    QCOMPARE(Cp932::toUnicode(h.PageText()), QStringLiteral("落札"));
+}
+
+void TestHtml::toShiftJisReadsEverySiteEncoding_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<bool>("inHeader");
+    QTest::addColumn<bool>("inMeta");
+    for (const char *enc : {"euc-jp", "shift_jis", "utf-8"}) {
+        QTest::addRow("%s, named by the server", enc) << QString::fromLatin1(enc) << true << false;
+        QTest::addRow("%s, named by the page", enc) << QString::fromLatin1(enc) << false << true;
+        QTest::addRow("%s, named nowhere", enc) << QString::fromLatin1(enc) << false << false;
+    }
+}
+
+void TestHtml::toShiftJisReadsEverySiteEncoding()
+{
+    QFETCH(QString, encoding);
+    QFETCH(bool, inHeader);
+    QFETCH(bool, inMeta);
+    const QString body = QStringLiteral(
+        "<table>\n"
+        "<tr><td>落札したオークションの一覧です。出品者からの連絡をお待ちください。</td></tr>\n"
+        "<tr><td>商品の発送が完了しましたら、取引ナビでご連絡いたします。</td></tr>\n"
+        "<tr><td>①万年筆 ～ ㈱文具堂 ｶﾞﾗｽﾍﾟﾝ 12,500 円</td></tr>\n"
+        "</table>\n");
+    const QString meta = inMeta ? QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=%1\">\n").arg(encoding)
+                                : QString();
+    QJsonObject pages;
+    pages.insert(QStringLiteral("/jp/show/page"), QStringLiteral("<html><head>") + meta + QStringLiteral("</head><body>") + body + QStringLiteral("</body></html>"));
+    QJsonObject fixture;
+    fixture.insert(QStringLiteral("encoding"), encoding);
+    fixture.insert(QStringLiteral("charsetInHeader"), inHeader);
+    fixture.insert(QStringLiteral("pages"), pages);
+
+    SiteDouble site;
+    QVERIFY2(site.start(fixture), qPrintable(site.errorString()));
+    html h;
+    h.Get(site.baseUrl() + QStringLiteral("/jp/show/page"));
+    QVERIFY(!h.PageText().isEmpty());
+    h.ToShiftJis();
+    const QString page = Cp932::toUnicode(h.PageText());
+    QString expected = body;
+    expected.replace(QStringLiteral("ｶﾞﾗｽﾍﾟﾝ"), QStringLiteral("ガラスペン"));
+    QVERIFY2(page.contains(expected), qPrintable(page));
+}
+
+QTEST_GUILESS_MAIN(TestHtml)
+#include "tst_html.moc"
