@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Starts the site double with the demo accounts and Tessaly against it.
+#   scripts/demo.sh <data home> [tessaly arguments]
+# The demo keeps its own data folder, <data home>/demo: its setting.ini points
+# every site address at the double, and Tessaly logs in with the two demo
+# accounts at start and downloads their won auctions. The double stops when
+# Tessaly ends.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${TESSALY_BUILD_DIR:-$ROOT/build}"
+HOME_DIR="${1:?usage: demo.sh <data home>}"
+shift || true
+
+DEMO="$HOME_DIR/demo"
+mkdir -p "$DEMO"
+DOUBLE="$BUILD/tools/sitedouble/tessaly-sitedouble"
+FIXTURE="$ROOT/tools/sitedouble/demo-fixture.json"
+for f in "$DOUBLE" "$BUILD/tessaly" "$FIXTURE"; do
+  [ -e "$f" ] || { echo "missing: $f (build first: scripts/build.sh)" >&2; exit 2; }
+done
+
+READY_FILE="$(mktemp)"
+"$DOUBLE" --port 0 --fixture "$FIXTURE" >"$READY_FILE" 2>"$DEMO/sitedouble.log" &
+DOUBLE_PID=$!
+cleanup() {
+  kill "$DOUBLE_PID" 2>/dev/null || true
+  wait "$DOUBLE_PID" 2>/dev/null || true
+  rm -f "$READY_FILE"
+}
+trap cleanup EXIT INT TERM
+
+PORT=""
+for _ in $(seq 1 100); do
+  PORT="$(sed -n 's/^READY \([0-9][0-9]*\).*/\1/p' "$READY_FILE" | head -n 1)"
+  [ -n "$PORT" ] && break
+  kill -0 "$DOUBLE_PID" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$PORT" ]; then
+  echo "the site double did not start (see $DEMO/sitedouble.log)" >&2
+  exit 1
+fi
+BASE="http://127.0.0.1:$PORT"
+
+# Sets one key of setting.ini (CP932, CR LF), keeping every other line.
+ini_set() {
+  local file="$1" section="$2" key="$3" value="$4" tmp
+  tmp="$(mktemp)"
+  [ -f "$file" ] || : >"$file"
+  LC_ALL=C awk -v sec="$section" -v key="$key" -v val="$value" '
+    function flush() { if (insec && !done) { print key "=" val "\r"; done = 1 } }
+    {
+      line = $0; sub(/\r$/, "", line)
+      if (line ~ /^[ \t]*\[.*\][ \t]*$/) {
+        flush()
+        name = line; gsub(/^[ \t]*\[|\][ \t]*$/, "", name)
+        insec = (tolower(name) == tolower(sec))
+        seen = seen || insec
+        print line "\r"; next
+      }
+      if (insec && !done) {
+        k = line; sub(/=.*/, "", k); gsub(/^[ \t]+|[ \t]+$/, "", k)
+        if (tolower(k) == tolower(key) && index(line, "=") > 0) { print key "=" val "\r"; done = 1; next }
+      }
+      if (line != "" || !insec) print line "\r"; else { flush(); print "\r" }
+    }
+    END {
+      flush()
+      if (!seen) { print "[" sec "]\r"; print key "=" val "\r" }
+    }' "$file" >"$tmp"
+  mv "$tmp" "$file"
+}
+
+INI="$DEMO/setting.ini"
+for key in LoginSecureUrl LoginPlainUrl ClosedUserUrl UserUrl ItemUrl EditHostPrefix ApiUrl UpdateUrl; do
+  ini_set "$INI" Site "$key" "$BASE"
+done
+ini_set "$INI" Site PortalTopUrl "$BASE/"
+ini_set "$INI" Site EditHostSuffix ""
+ini_set "$INI" Setting LoginAutoLogin 1
+ini_set "$INI" Setting LoginRegistBidDownloadNow 1
+ini_set "$INI" Setting LoginRegistBidDownloadNowLimit -1
+
+# The demo accounts (the first is the main login) and their made-up passwords.
+# Tessaly registers them at its first demo start and files the passwords in
+# the keyring, or keeps them for this run where no keyring answers.
+export TESSALY_DEMO=1
+export TESSALY_DEMO_ACCOUNTS="demo_buyer,demo_collector"
+export TESSALY_DEMO_PASSWORDS='{"demo_buyer":"demo-pass-1","demo_collector":"demo-pass-2"}'
+
+echo "site double at $BASE; demo data in $DEMO"
+cd "$DEMO"
+set +e
+"$BUILD/tessaly" "$@"
+rc=$?
+set -e
+exit "$rc"

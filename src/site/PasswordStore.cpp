@@ -1,0 +1,190 @@
+#include "site/PasswordStore.h"
+
+#include <qt6keychain/keychain.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QTimer>
+
+#include <memory>
+
+namespace PasswordStore {
+namespace {
+
+const char *const ServiceName = "Tessaly";
+// A keyring that does not answer within this time counts as absent, so a
+// locked or hung keyring cannot freeze the window.
+constexpr int KeyringWaitMs = 15000;
+
+struct JobResult
+{
+    bool done = false;
+    QKeychain::Error error = QKeychain::NoError;
+    QString text;
+};
+
+QMutex sessionMutex;
+QHash<QString, QString> &sessionPasswords()
+{
+    static QHash<QString, QString> map;
+    return map;
+}
+
+// 0 = not asked yet, 1 = a keyring answers, -1 = none
+int keyringState = 0;
+
+// The demo run hands its (made-up) account passwords over in the environment
+// when no keyring answers; they are taken only in demo mode and only for this run.
+void takeDemoPasswordsOnce()
+{
+    static bool taken = false;
+    if (taken)
+        return;
+    taken = true;
+    if (qEnvironmentVariableIntValue("TESSALY_DEMO") != 1)
+        return;
+    const QByteArray json = qgetenv("TESSALY_DEMO_PASSWORDS");
+    qunsetenv("TESSALY_DEMO_PASSWORDS");
+    if (json.isEmpty())
+        return;
+    const QJsonObject obj = QJsonDocument::fromJson(json).object();
+    QMutexLocker lock(&sessionMutex);
+    for (auto it = obj.begin(); it != obj.end(); ++it)
+        sessionPasswords().insert(it.key(), it.value().toString());
+}
+
+bool isBackendFailure(QKeychain::Error e)
+{
+    return e == QKeychain::NoBackendAvailable || e == QKeychain::NotImplemented
+        || e == QKeychain::AccessDenied || e == QKeychain::AccessDeniedByUser
+        || e == QKeychain::OtherError;
+}
+
+// Runs one keyring job to its end (or the wait limit) while a local loop turns.
+std::shared_ptr<JobResult> runJob(QKeychain::Job *job)
+{
+    auto result = std::make_shared<JobResult>();
+    if (!QCoreApplication::instance()) {
+        delete job;
+        result->done = true;
+        result->error = QKeychain::NoBackendAvailable;
+        return result;
+    }
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    QEventLoop loop;
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [result, &loop](QKeychain::Job *j) {
+        result->done = true;
+        result->error = j->error();
+        if (auto *r = qobject_cast<QKeychain::ReadPasswordJob *>(j))
+            result->text = r->textData();
+        loop.quit();
+    });
+    QTimer::singleShot(KeyringWaitMs, &loop, &QEventLoop::quit);
+    job->start();
+    if (!result->done)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!result->done) {
+        // The job finishes (and deletes itself) later; its answer is dropped.
+        QObject::disconnect(job, nullptr, &loop, nullptr);
+        auto late = std::make_shared<JobResult>();
+        late->done = true;
+        late->error = QKeychain::OtherError;
+        return late;
+    }
+    return result;
+}
+
+} // namespace
+
+bool Available()
+{
+    if (keyringState == 0) {
+        auto *job = new QKeychain::ReadPasswordJob(QString::fromLatin1(ServiceName));
+        job->setKey(QStringLiteral("__tessaly_probe__"));
+        const auto r = runJob(job);
+        keyringState = (r->error == QKeychain::NoError || r->error == QKeychain::EntryNotFound) ? 1 : -1;
+    }
+    return keyringState == 1;
+}
+
+QString Read(const QString &loginId, bool *ok)
+{
+    takeDemoPasswordsOnce();
+    if (ok)
+        *ok = false;
+    if (loginId.isEmpty())
+        return QString();
+    {
+        QMutexLocker lock(&sessionMutex);
+        auto it = sessionPasswords().constFind(loginId);
+        if (it != sessionPasswords().constEnd()) {
+            if (ok)
+                *ok = true;
+            return it.value();
+        }
+    }
+    if (!Available())
+        return QString();
+    auto *job = new QKeychain::ReadPasswordJob(QString::fromLatin1(ServiceName));
+    job->setKey(loginId);
+    const auto r = runJob(job);
+    if (r->error == QKeychain::NoError) {
+        if (ok)
+            *ok = true;
+        return r->text;
+    }
+    if (isBackendFailure(r->error))
+        keyringState = -1;
+    return QString();
+}
+
+bool Write(const QString &loginId, const QString &password)
+{
+    takeDemoPasswordsOnce();
+    if (loginId.isEmpty())
+        return false;
+    if (Available()) {
+        auto *job = new QKeychain::WritePasswordJob(QString::fromLatin1(ServiceName));
+        job->setKey(loginId);
+        job->setTextData(password);
+        const auto r = runJob(job);
+        if (r->error == QKeychain::NoError) {
+            QMutexLocker lock(&sessionMutex);
+            sessionPasswords().remove(loginId);
+            return true;
+        }
+        if (isBackendFailure(r->error))
+            keyringState = -1;
+    }
+    QMutexLocker lock(&sessionMutex);
+    sessionPasswords().insert(loginId, password);
+    return false;
+}
+
+bool Remove(const QString &loginId)
+{
+    takeDemoPasswordsOnce();
+    {
+        QMutexLocker lock(&sessionMutex);
+        sessionPasswords().remove(loginId);
+    }
+    if (loginId.isEmpty() || !Available())
+        return true;
+    auto *job = new QKeychain::DeletePasswordJob(QString::fromLatin1(ServiceName));
+    job->setKey(loginId);
+    const auto r = runJob(job);
+    return r->error == QKeychain::NoError || r->error == QKeychain::EntryNotFound;
+}
+
+void ClearSession()
+{
+    QMutexLocker lock(&sessionMutex);
+    sessionPasswords().clear();
+}
+
+} // namespace PasswordStore

@@ -1,0 +1,31 @@
+#pragma once
+// Passwords of the registered login IDs. They live in the desktop keyring
+// (service "Tessaly", one entry per login ID) and never in the database, the
+// settings file or a log. Where no keyring answers, typed passwords are kept in
+// memory for this run only.
+//
+// All calls block the calling thread until the keyring answers (a local event
+// loop runs meanwhile); call them from the GUI thread.
+#include <QString>
+
+namespace PasswordStore {
+
+// The stored password of loginId. *ok (when given) tells whether one was found;
+// an unknown ID yields an empty text and *ok false.
+QString Read(const QString &loginId, bool *ok = nullptr);
+
+// Stores the password of loginId. True when the keyring holds it; false when
+// it could only be kept for this run.
+bool Write(const QString &loginId, const QString &password);
+
+// Forgets the password of loginId (keyring and this run). True when nothing of
+// it is left.
+bool Remove(const QString &loginId);
+
+// Whether a keyring answers. Asked once per run.
+bool Available();
+
+// Forgets the passwords kept for this run (not the keyring). For tests.
+void ClearSession();
+
+} // namespace PasswordStore

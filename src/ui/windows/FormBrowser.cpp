@@ -1,0 +1,134 @@
+#include "ui/windows/FormBrowser.h"
+
+#include "core/Constants.h"
+#include "site/LoginBrowser.h"
+#include "ui/WindowPlacement.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+// A page that opens no further windows and shows no script dialogs.
+class BrowserPage : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+    void javaScriptAlert(const QUrl &, const QString &) override {}
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
+};
+
+} // namespace
+
+TFormBrowser::TFormBrowser(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(QStringLiteral("ブラウザ"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *menuBar = new QMenuBar(this);
+    layout->setMenuBar(menuBar);
+
+    ActionClose = new QAction(QStringLiteral("閉じる(&C)"), this);
+    ActionClose->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(ActionClose, &QAction::triggered, this, &QDialog::reject);
+    ActionUndo = new QAction(QStringLiteral("元に戻す(&U)"), this);
+    ActionUndo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    ActionRedo = new QAction(QStringLiteral("やり直し"), this);
+    ActionRedo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
+    ActionCut = new QAction(QStringLiteral("切り取り(&X)"), this);
+    ActionCut->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
+    ActionCopy = new QAction(QStringLiteral("コピー(&C)"), this);
+    ActionCopy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+    ActionPaste = new QAction(QStringLiteral("貼り付け(&P)"), this);
+    ActionPaste->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
+    ActionAllSelect = new QAction(QStringLiteral("すべて選択(&A)"), this);
+    ActionAllSelect->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+    ActionToolbarBack = new QAction(QStringLiteral("戻る(&B)"), this);
+    ActionToolbarBack->setToolTip(QStringLiteral("戻る"));
+    ActionToolbarNext = new QAction(QStringLiteral("進む(&N)"), this);
+    ActionToolbarNext->setToolTip(QStringLiteral("進む"));
+    addAction(ActionRedo);
+
+    QMenu *file = menuBar->addMenu(QStringLiteral("ファイル(&F)"));
+    file->addAction(ActionClose);
+    QMenu *edit = menuBar->addMenu(QStringLiteral("編集(&E)"));
+    edit->addAction(ActionUndo);
+    edit->addSeparator();
+    edit->addAction(ActionCut);
+    edit->addAction(ActionCopy);
+    edit->addAction(ActionPaste);
+    edit->addAction(ActionAllSelect);
+    MenuNaviTemplateCopy = menuBar->addMenu(QStringLiteral("ナビテンプレートコピー(&N)"));
+    MenuEvaluationTemplateCopy = menuBar->addMenu(QStringLiteral("評価テンプレートコピー(&R)"));
+
+    auto *toolBar = new QToolBar(this);
+    toolBar->addAction(ActionToolbarBack);
+    toolBar->addAction(ActionToolbarNext);
+    layout->addWidget(toolBar);
+
+    PanelLogin = new QLabel(QStringLiteral("ログイン後にウィンドウを閉じてください"), this);
+    PanelLogin->setObjectName(QStringLiteral("PanelLogin"));
+    PanelLogin->setAlignment(Qt::AlignCenter);
+    PanelLogin->setMinimumHeight(24);
+    PanelLogin->setFrameShape(QFrame::StyledPanel);
+    PanelLogin->hide();
+    layout->addWidget(PanelLogin);
+
+    m_browser = new QWebEngineView(this);
+    m_browser->setPage(new BrowserPage(LoginBrowser::SharedProfile(), m_browser));
+    layout->addWidget(m_browser, 1);
+    layout->addWidget(new QStatusBar(this));
+
+    connect(ActionToolbarBack, &QAction::triggered, m_browser, &QWebEngineView::back);
+    connect(ActionToolbarNext, &QAction::triggered, m_browser, &QWebEngineView::forward);
+    connect(ActionUndo, &QAction::triggered, this, [this] { m_browser->triggerPageAction(QWebEnginePage::Undo); });
+    connect(ActionRedo, &QAction::triggered, this, [this] { m_browser->triggerPageAction(QWebEnginePage::Redo); });
+    connect(ActionCut, &QAction::triggered, this, [this] { m_browser->triggerPageAction(QWebEnginePage::Cut); });
+    connect(ActionCopy, &QAction::triggered, this, [this] { m_browser->triggerPageAction(QWebEnginePage::Copy); });
+    connect(ActionPaste, &QAction::triggered, this, [this] { m_browser->triggerPageAction(QWebEnginePage::Paste); });
+    connect(ActionAllSelect, &QAction::triggered, this, [this] { m_browser->triggerPageAction(QWebEnginePage::SelectAll); });
+}
+
+TFormBrowser::~TFormBrowser() = default;
+
+void TFormBrowser::OpenLogin(QWidget *parent, const QString &loginPageAddress)
+{
+    TFormBrowser w(parent);
+    w.StartAddress = loginPageAddress;
+    w.ExpansionAuctionId.clear();
+    w.TitleText = QStringLiteral("ログイン");
+    w.PanelLogin->show();
+    w.exec();
+}
+
+void TFormBrowser::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    RestoreWindowPlacement(this, QString::fromLatin1(Tessaly::SectionBrowserWindow));
+    if (!StartAddress.isEmpty())
+        m_browser->load(QUrl(StartAddress));
+    setWindowTitle(QStringLiteral("ブラウザ：") + TitleText);
+    m_browser->setFocus();
+}
+
+void TFormBrowser::done(int result)
+{
+    SaveWindowPlacement(this, QString::fromLatin1(Tessaly::SectionBrowserWindow),
+                        Settings::PlacementMode::StateFirst);
+    QDialog::done(result);
+}

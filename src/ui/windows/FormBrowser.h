@@ -1,0 +1,50 @@
+#pragma once
+// The browser window: a modal window with an embedded browser on the profile
+// the program's own requests share cookies with. In login mode (TitleText
+// "ログイン", PanelLogin shown) the user logs in to the site by hand.
+#include <QDialog>
+#include <QString>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QWebEngineView;
+
+class TFormBrowser : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFormBrowser(QWidget *parent = nullptr);
+    ~TFormBrowser() override;
+
+    // Set by the opener between creating the window and showing it.
+    QString StartAddress;
+    QString ExpansionAuctionId;
+    QString TitleText;
+    QLabel *PanelLogin = nullptr;
+
+    // Opens the window modally on the site's login page, for a login by hand.
+    static void OpenLogin(QWidget *parent, const QString &loginPageAddress);
+
+    QWebEngineView *browser() const { return m_browser; }
+    QAction *ActionClose = nullptr;
+    QAction *ActionUndo = nullptr;
+    QAction *ActionRedo = nullptr;
+    QAction *ActionCut = nullptr;
+    QAction *ActionCopy = nullptr;
+    QAction *ActionPaste = nullptr;
+    QAction *ActionAllSelect = nullptr;
+    QAction *ActionToolbarBack = nullptr;
+    QAction *ActionToolbarNext = nullptr;
+    QMenu *MenuNaviTemplateCopy = nullptr;
+    QMenu *MenuEvaluationTemplateCopy = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+
+private:
+    QWebEngineView *m_browser = nullptr;
+    bool m_shown = false;
+};
