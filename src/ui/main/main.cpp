@@ -22,6 +22,8 @@ int main(int argc, char **argv)
     // Every path comes from the working directory at start.
     Tessaly::InitConstants();
 
+    // The embedded browser shares OpenGL contexts with the widgets.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setApplicationName(QString::fromLatin1(Tessaly::ApplicationTitle));
     app.setApplicationDisplayName(QString::fromLatin1(Tessaly::ApplicationTitle));
