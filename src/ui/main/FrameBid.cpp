@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -26,7 +27,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -87,6 +90,15 @@ QList<QIcon> defaultNaviIcons()
             dotIcon(QColor(), QColor(120, 120, 120), false),
             QIcon(),
             dotIcon(QColor(170, 210, 255), QColor(40, 90, 160), true)};
+}
+
+// Read-only strip edits show the start of their text (an edit narrower than
+// its text would otherwise show its end) and the whole text as a hint.
+void showText(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    edit->setCursorPosition(0);
+    edit->setToolTip(text);
 }
 
 } // namespace
@@ -258,6 +270,25 @@ public:
     }
 };
 
+// Cells of the won-auction list are drawn with grid lines on their right and
+// bottom edges, over the row's own background (stripe or selection).
+class GridLineDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(QColor(0xD0, 0xD0, 0xD0));
+        const QRect r = option.rect;
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->restore();
+    }
+};
+
 // The won-auction list view: rows are dragged onto the tabs; when the drag
 // ends the list is repainted to remove its traces.
 class BidTreeView : public QTreeView
@@ -360,9 +391,7 @@ void TFrameBid::buildUi()
     m_list->setDragDropMode(QAbstractItemView::DragOnly);
     m_list->setDefaultDropAction(Qt::MoveAction);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->setStyleSheet(QStringLiteral(
-        "QTreeView { gridline-color: #c0c0c0; }"
-        "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"));
+    m_list->setItemDelegate(new GridLineDelegate(m_list));
     QPalette pal = m_list->palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight, kUnfocusedSelection);
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
@@ -434,12 +463,27 @@ void TFrameBid::buildSearchPanel()
     m_searchCollapsedCaption->setAttribute(Qt::WA_TransparentForMouseEvents);
     panelLayout->addWidget(m_searchCollapsedCaption);
 
-    m_searchControls = new QWidget;
-    auto *row = new QHBoxLayout(m_searchControls);
+    // The controls sit in one row: buttons, the three edits stacked, the five
+    // flag groups, the close button. When the frame is narrower than that row
+    // the row scrolls sideways instead of squeezing its controls together.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("ScrollBoxBidSearch"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_searchControls = scroll;
+
+    auto *controls = new QWidget;
+    controls->setAutoFillBackground(false);
+    auto *row = new QHBoxLayout(controls);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
 
     auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(2);
     m_searchButton = new QToolButton;
     m_searchButton->setObjectName(QStringLiteral("ToolButtonBidSearchSearch"));
     m_searchButton->setText(QStringLiteral("絞込"));
@@ -448,30 +492,39 @@ void TFrameBid::buildSearchPanel()
     m_clearButton->setObjectName(QStringLiteral("ToolButtonBidSearchClear"));
     m_clearButton->setText(QStringLiteral("クリア"));
     m_clearButton->setToolTip(QStringLiteral("絞込み条件クリア"));
-    buttons->addWidget(m_searchButton);
-    buttons->addWidget(m_clearButton);
+    for (QToolButton *b : {m_searchButton, m_clearButton}) {
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
     row->addLayout(buttons);
     connect(m_searchButton, &QToolButton::clicked, this, &TFrameBid::RunSearch);
     connect(m_clearButton, &QToolButton::clicked, this, &TFrameBid::ClearSearch);
 
+    // Three label + edit rows; the edits take the width the row can spare.
     auto *edits = new QGridLayout;
-    edits->setVerticalSpacing(1);
-    auto makeEdit = [&](const QString &label, const QString &name, int r, int c) {
+    edits->setHorizontalSpacing(2);
+    edits->setVerticalSpacing(0);
+    auto makeEdit = [&](const QString &label, const QString &name, int r) {
         auto *e = new QLineEdit;
         e->setObjectName(name);
-        e->setMinimumWidth(90);
-        edits->addWidget(new QLabel(label), r, c);
-        edits->addWidget(e, r, c + 1);
+        e->setMinimumWidth(56);
+        e->setMaximumWidth(240);
+        auto *caption = new QLabel(label);
+        caption->setBuddy(e);
+        edits->addWidget(caption, r, 0);
+        edits->addWidget(e, r, 1);
         connect(e, &QLineEdit::returnPressed, this, [this] {
             if (m_searchButton->isEnabled())
                 RunSearch();
         });
         return e;
     };
-    m_editSearchName = makeEdit(QStringLiteral("出品者："), QStringLiteral("EditBidSearchName"), 0, 0);
-    m_editSearchId = makeEdit(QStringLiteral("商品ID："), QStringLiteral("EditBidSearchId"), 1, 0);
-    m_editSearchTitle = makeEdit(QStringLiteral("商品名："), QStringLiteral("EditBidSearchTitle"), 0, 2);
-    row->addLayout(edits);
+    m_editSearchName = makeEdit(QStringLiteral("出品者："), QStringLiteral("EditBidSearchName"), 0);
+    m_editSearchId = makeEdit(QStringLiteral("商品ID："), QStringLiteral("EditBidSearchId"), 1);
+    m_editSearchTitle = makeEdit(QStringLiteral("商品名："), QStringLiteral("EditBidSearchTitle"), 2);
+    edits->setColumnStretch(1, 1);
+    row->addLayout(edits, 2);
 
     const QStringList titles = {QStringLiteral("住所連絡"), QStringLiteral("支払い"),
                                 QStringLiteral("受取り"), QStringLiteral("評価"), QStringLiteral("終了")};
@@ -479,12 +532,17 @@ void TFrameBid::buildSearchPanel()
                                QStringLiteral("RadioGroupBidReceipt"), QStringLiteral("RadioGroupBidEvaluation"),
                                QStringLiteral("RadioGroupBidEnd")};
     const QStringList items = {QStringLiteral("済"), QStringLiteral("未"), QStringLiteral("両方")};
+    auto *groups = new QHBoxLayout;
+    groups->setSpacing(2);
     for (int g = 0; g < 5; ++g) {
         auto *box = new QGroupBox(titles.at(g));
         box->setObjectName(names.at(g));
+        // A tighter gap between mark and text keeps the five groups within an
+        // 800-pixel window.
+        box->setStyleSheet(QStringLiteral("QRadioButton { spacing: 3px; }"));
         auto *boxLayout = new QHBoxLayout(box);
-        boxLayout->setContentsMargins(3, 0, 3, 0);
-        boxLayout->setSpacing(2);
+        boxLayout->setContentsMargins(2, 0, 2, 0);
+        boxLayout->setSpacing(0);
         m_flagGroups[g] = new QButtonGroup(box);
         for (int i = 0; i < 3; ++i) {
             auto *rb = new QRadioButton(items.at(i));
@@ -492,9 +550,12 @@ void TFrameBid::buildSearchPanel()
             m_flagGroups[g]->addButton(rb, i);
         }
         m_flagGroups[g]->button(2)->setChecked(true);
-        row->addWidget(box);
+        // At their narrowest the items touch; given room they spread a little.
+        box->setMaximumWidth(box->minimumSizeHint().width() + 30);
+        groups->addWidget(box, 1);
     }
-    row->addStretch(1);
+    row->addLayout(groups, 1);
+    row->addStretch(0);
 
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("ToolButtonBidSearchClose"));
@@ -503,7 +564,8 @@ void TFrameBid::buildSearchPanel()
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, [this] { SetSearchPanelExpanded(false); });
     row->addWidget(close, 0, Qt::AlignTop);
-    panelLayout->addWidget(m_searchControls);
+    scroll->setWidget(controls);
+    panelLayout->addWidget(scroll);
 
     m_searchPanelMenu = new QMenu(this);
     m_searchPanelMenu->addAction(QStringLiteral("検索(&S)"), this, [this] {
@@ -521,12 +583,15 @@ void TFrameBid::buildFindPanel()
     m_panelFind = new QFrame;
     m_panelFind->setObjectName(QStringLiteral("PanelBidListFind"));
     auto *l = new QHBoxLayout(m_panelFind);
-    l->setContentsMargins(4, 2, 4, 2);
+    l->setContentsMargins(2, 1, 2, 1);
+    l->setSpacing(4);
     l->addWidget(new QLabel(QStringLiteral("検索：")));
     m_editFind = new QLineEdit;
     m_editFind->setObjectName(QStringLiteral("EditBidListFind"));
+    m_editFind->setMinimumWidth(60);
     l->addWidget(m_editFind, 1);
     m_comboFind = new QComboBox;
+    m_comboFind->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_comboFind->setObjectName(QStringLiteral("ComboBoxBidListFind"));
     m_comboFind->addItems({QStringLiteral("商品ID"), QStringLiteral("商品名"), QStringLiteral("出品者"),
                            QStringLiteral("氏名")});
@@ -536,7 +601,10 @@ void TFrameBid::buildFindPanel()
     auto *prev = new QPushButton(QStringLiteral("前候補(&P)"));
     l->addWidget(next);
     l->addWidget(prev);
+    next->setObjectName(QStringLiteral("ButtonBidListFindNext"));
+    prev->setObjectName(QStringLiteral("ButtonBidListFindPrevious"));
     auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("ToolButtonBidListFindClose"));
     close->setText(QStringLiteral("×"));
     close->setToolTip(QStringLiteral("閉じる"));
     close->setAutoRaise(true);
@@ -555,17 +623,20 @@ void TFrameBid::buildMemoPanel()
     m_panelMemo = new QFrame;
     m_panelMemo->setObjectName(QStringLiteral("PanelMemoWrite"));
     auto *l = new QHBoxLayout(m_panelMemo);
-    l->setContentsMargins(4, 2, 4, 2);
+    l->setContentsMargins(2, 1, 2, 1);
+    l->setSpacing(4);
     l->addWidget(new QLabel(QStringLiteral("メモ：")));
     m_editMemo = new QLineEdit;
     m_editMemo->setObjectName(QStringLiteral("EditMemoWrite"));
     m_editMemo->setMaxLength(255);
+    m_editMemo->setMinimumWidth(60);
     l->addWidget(m_editMemo, 1);
     auto *write = new QPushButton(QStringLiteral("書き込む"));
     write->setObjectName(QStringLiteral("ButtonMemoWrite"));
     write->setToolTip(QStringLiteral("選択行にメモを記入"));
     l->addWidget(write);
     auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("ToolButtonPanelMemoWriteClose"));
     close->setText(QStringLiteral("×"));
     close->setToolTip(QStringLiteral("メモパネルを閉じる"));
     close->setAutoRaise(true);
@@ -597,13 +668,16 @@ void TFrameBid::buildNaviPanel()
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(1);
     auto *strip = new QHBoxLayout;
+    strip->setSpacing(2);
     m_editBidAid = new QLineEdit;
     m_editBidAid->setObjectName(QStringLiteral("EditBidAid"));
     m_editBidAid->setReadOnly(true);
-    m_editBidAid->setMaximumWidth(100);
+    // Wide enough for an auction ID such as "x1234567890".
+    m_editBidAid->setFixedWidth(m_editBidAid->fontMetrics().horizontalAdvance(QStringLiteral("w00000000000")) + 8);
     m_editBidTitle = new QLineEdit;
     m_editBidTitle->setObjectName(QStringLiteral("EditBidTitle"));
     m_editBidTitle->setReadOnly(true);
+    m_editBidTitle->setMinimumWidth(40);
     m_editSellerName = new QLineEdit;
     m_editSellerName->setVisible(false);
     m_editSellerId = new QLineEdit;
@@ -656,23 +730,37 @@ void TFrameBid::buildNaviPanel()
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(1);
+    // The labels keep their width; the edits share what is left, the date
+    // edit never wider than a posting time needs.
     auto *head = new QHBoxLayout;
+    head->setSpacing(2);
     auto readOnly = [](const QString &name) {
         auto *e = new QLineEdit;
         e->setObjectName(name);
         e->setReadOnly(true);
+        e->setMinimumWidth(36);
         return e;
     };
     m_editNaviWriter = readOnly(QStringLiteral("EditBidNaviWriter"));
     m_editNaviSubject = readOnly(QStringLiteral("EditBidNaviSubject"));
     m_editNaviDate = readOnly(QStringLiteral("EditBidNaviDate"));
-    head->addWidget(new QLabel(QStringLiteral("投稿者：")));
-    head->addWidget(m_editNaviWriter, 1);
-    head->addWidget(new QLabel(QStringLiteral("件名：")));
-    head->addWidget(m_editNaviSubject, 2);
-    head->addWidget(new QLabel(QStringLiteral("投稿日時：")));
-    head->addWidget(m_editNaviDate, 1);
+    m_editNaviDate->setMaximumWidth(
+        m_editNaviDate->fontMetrics().horizontalAdvance(QStringLiteral("0000年00月00日 00時00分")) + 12);
+    auto label = [](const QString &text) {
+        auto *l = new QLabel(text);
+        l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        return l;
+    };
+    head->addWidget(label(QStringLiteral("投稿者：")));
+    head->addWidget(m_editNaviWriter, 2);
+    head->addSpacing(2);
+    head->addWidget(label(QStringLiteral("件名：")));
+    head->addWidget(m_editNaviSubject, 3);
+    head->addSpacing(2);
+    head->addWidget(label(QStringLiteral("投稿日時：")));
+    head->addWidget(m_editNaviDate, 2);
     auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("ToolButtonPnaelBidNaviClose"));
     close->setText(QStringLiteral("×"));
     close->setToolTip(QStringLiteral("ナビパネルを閉じる"));
     close->setAutoRaise(true);
@@ -1033,13 +1121,9 @@ void TFrameBid::setSearchFlagFilter(int flagIndex, int filter)
 
 void TFrameBid::ClearNaviPanel()
 {
-    m_editBidAid->clear();
-    m_editBidTitle->clear();
-    m_editSellerName->clear();
-    m_editSellerId->clear();
-    m_editNaviWriter->clear();
-    m_editNaviSubject->clear();
-    m_editNaviDate->clear();
+    for (QLineEdit *e : {m_editBidAid, m_editBidTitle, m_editSellerName, m_editSellerId, m_editNaviWriter,
+                         m_editNaviSubject, m_editNaviDate})
+        showText(e, QString());
     m_memoNavi->clear();
     m_naviModel->setRows({});
 }
@@ -1048,13 +1132,12 @@ void TFrameBid::ShowAuctionNavi(const QString &auctionId, int row)
 {
     if (m_editBidAid->text() == auctionId && !auctionId.isEmpty())
         return;
-    m_editBidAid->setText(auctionId);
-    m_editBidTitle->setText(m_model->text(row, SubTitle + 1));
+    showText(m_editBidAid, auctionId);
+    showText(m_editBidTitle, m_model->text(row, SubTitle + 1));
     m_editSellerName->setText(m_model->text(row, SubName + 1));
     m_editSellerId->setText(m_model->text(row, SubDisplayId + 1));
-    m_editNaviWriter->clear();
-    m_editNaviSubject->clear();
-    m_editNaviDate->clear();
+    for (QLineEdit *e : {m_editNaviWriter, m_editNaviSubject, m_editNaviDate})
+        showText(e, QString());
     m_memoNavi->clear();
     QVector<AuctionNaviRow> rows;
     try {
@@ -1354,9 +1437,9 @@ void TFrameBid::ListViewBidNaviSelectItem()
     if (!idx.isValid() || !m_naviList->selectionModel()->isRowSelected(idx.row(), QModelIndex()))
         idx = sel.last();
     const AuctionNaviRow &r = m_naviModel->rows.at(idx.row());
-    m_editNaviWriter->setText(r.sub[0]);
-    m_editNaviSubject->setText(r.sub[2]);
-    m_editNaviDate->setText(r.sub[4]);
+    showText(m_editNaviWriter, r.sub[0]);
+    showText(m_editNaviSubject, r.sub[2]);
+    showText(m_editNaviDate, r.sub[4]);
     m_memoNavi->setPlainText(r.sub[3]);
     if (m_naviShowUnsealing && r.icon == 0)
         emit naviOperationRequested(NaviOpMarkOpened);
