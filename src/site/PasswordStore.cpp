@@ -181,6 +181,11 @@ bool Remove(const QString &loginId)
     return r->error == QKeychain::NoError || r->error == QKeychain::EntryNotFound;
 }
 
+void SimulateNoKeyring()
+{
+    keyringState = -1;
+}
+
 void ClearSession()
 {
     QMutexLocker lock(&sessionMutex);

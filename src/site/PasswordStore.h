@@ -28,4 +28,7 @@ bool Available();
 // Forgets the passwords kept for this run (not the keyring). For tests.
 void ClearSession();
 
+// Behaves from now on as if no keyring answered. For tests.
+void SimulateNoKeyring();
+
 } // namespace PasswordStore

@@ -6,6 +6,7 @@
 #include "core/Constants.h"
 #include "core/SingleInstance.h"
 #include "storage/Database.h"
+#include "site/PasswordStore.h"
 #include "storage/IniFile.h"
 #include "ui/main/FormNavi.h"
 #include "ui/main/FrameBid.h"
@@ -526,6 +527,33 @@ private slots:
                                      QStringLiteral("alpha&(2)|alpha")}));
         QCOMPARE(w->RegisteredLogins.keys(), (QStringList{QStringLiteral("alpha"), QStringLiteral("o'neil"), QStringLiteral("zeta")}));
         QCOMPARE(w->MainLoginId, QStringLiteral("o'neil"));
+    }
+
+    // Without a keyring the window says so once; the registered password stays
+    // empty and nothing of it reaches the database.
+    void missingKeyringIsReportedOnce()
+    {
+        NewDataFolder();
+        QString error;
+        QVERIFY2(Db::OpenMainDatabase(Tessaly::DatabaseFilePath(), &error), qPrintable(error));
+        QSqlQuery q = Db::CreateQuery(QStringLiteral(
+            "INSERT INTO T_LoginId (LoginId, PassWord, Main) VALUES ('keyless', '', 1)"));
+        Db::Exec(q);
+        Db::CloseMainDatabase();
+        PasswordStore::SimulateNoKeyring();
+
+        auto w = StartWindow();
+        QVERIFY(w);
+        int notices = 0;
+        for (int i = 0; i < w->ListBoxMessage->count(); ++i)
+            notices += w->ListBoxMessage->item(i)->text().contains(QStringLiteral("キーリング")) ? 1 : 0;
+        QCOMPARE(notices, 1);
+        QCOMPARE(w->RegisteredLogins.value(QStringLiteral("keyless")), QString());
+        // Nothing of a password reaches the database.
+        QSqlQuery check = Db::CreateQuery(QStringLiteral("SELECT PassWord FROM T_LoginId"));
+        Db::Exec(check);
+        QVERIFY(check.next());
+        QCOMPARE(check.value(0).toString(), QString());
     }
 
     void aboutDialogShowsDatabaseVersion_data()

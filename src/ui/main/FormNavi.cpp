@@ -1296,6 +1296,13 @@ void TFormNavi::ReadLoginIds()
         connect(item, &QAction::triggered, this, [this, id]() { executePopupMenuLogin(id); });
         ++n;
     }
+    // Without a keyring the stored passwords cannot be read; say so once and
+    // keep what the user types for this run only.
+    if (n > 0 && !KeyringNoticeShown && !PasswordStore::Available()) {
+        KeyringNoticeShown = true;
+        AddMessage(QStringLiteral("パスワードを保管するキーリングに接続できません。"
+                                  "入力したパスワードはこの実行中だけ保持します。"));
+    }
 }
 
 void TFormNavi::AppIdle()
@@ -1920,7 +1927,18 @@ void TFormNavi::ToolButtonLoginClick()
 {
     if (LoginInProgress || !ToolButtonLogin->isEnabled())
         return;
-    Login(ComboBoxLoginId->currentText(), EditLoginPassword->text());
+    const QString id = ComboBoxLoginId->currentText();
+    const QString password = EditLoginPassword->text();
+    const bool ok = Login(id, password);
+    // A registered login whose password the keyring could not give keeps the
+    // typed one until the program ends.
+    auto it = RegisteredLogins.find(id);
+    if (ok && it != RegisteredLogins.end() && it.value().isEmpty() && !PasswordStore::Available()) {
+        it.value() = password;
+        PasswordStore::Write(id, password);
+        if (id == MainLoginId)
+            MainLoginPassword = password;
+    }
     RefreshLoginState();
 }
 

@@ -68,6 +68,8 @@ public:
     int LeftTreeKind = -1;
     QString MainLoginId;                       // the T_LoginId row marked Main
     QString MainLoginPassword;
+    // The missing-keyring notice is given once per run.
+    bool KeyringNoticeShown = false;
     MainWindowSettings SettingsCopy;   // the settings read at show
     bool DatabaseOpen = false;
     // The deferred start has run.
