@@ -306,6 +306,185 @@ protected:
     }
 };
 
+// The strip above the message text: writer, subject and posting time with
+// their labels, and the panel's close button. In one row when that leaves
+// every edit room for its text; otherwise writer and time above the subject.
+class NaviMessageHead : public QWidget
+{
+public:
+    NaviMessageHead(QLineEdit *writer, QLineEdit *subject, QLineEdit *date, QToolButton *close)
+        : m_writer(writer), m_subject(subject), m_date(date), m_close(close)
+    {
+        m_writerLabel = caption(QStringLiteral("投稿者："));
+        m_subjectLabel = caption(QStringLiteral("件名："));
+        m_dateLabel = caption(QStringLiteral("投稿日時："));
+        m_date->setMaximumWidth(dateWidth());
+        m_grid = new QGridLayout(this);
+        m_grid->setContentsMargins(0, 0, 0, 0);
+        m_grid->setHorizontalSpacing(2);
+        m_grid->setVerticalSpacing(1);
+        arrange(false);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        arrange(width() < oneRowWidth());
+    }
+
+private:
+    static QLabel *caption(const QString &text)
+    {
+        auto *l = new QLabel(text);
+        l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        return l;
+    }
+    int dateWidth() const
+    {
+        return m_date->fontMetrics().horizontalAdvance(QStringLiteral("0000年00月00日 00時00分")) + 12;
+    }
+    int oneRowWidth() const
+    {
+        return m_writerLabel->sizeHint().width() + m_subjectLabel->sizeHint().width()
+            + m_dateLabel->sizeHint().width() + m_close->sizeHint().width() + 120 + 140 + dateWidth()
+            + 6 * m_grid->horizontalSpacing();
+    }
+    void arrange(bool twoRows)
+    {
+        if (m_arranged && twoRows == m_twoRows)
+            return;
+        m_arranged = true;
+        m_twoRows = twoRows;
+        for (QWidget *w : {static_cast<QWidget *>(m_writerLabel), static_cast<QWidget *>(m_writer),
+                           static_cast<QWidget *>(m_subjectLabel), static_cast<QWidget *>(m_subject),
+                           static_cast<QWidget *>(m_dateLabel), static_cast<QWidget *>(m_date),
+                           static_cast<QWidget *>(m_close)})
+            m_grid->removeWidget(w);
+        for (int c = 0; c < 7; ++c)
+            m_grid->setColumnStretch(c, 0);
+        if (twoRows) {
+            m_grid->addWidget(m_writerLabel, 0, 0);
+            m_grid->addWidget(m_writer, 0, 1);
+            m_grid->addWidget(m_dateLabel, 0, 2);
+            m_grid->addWidget(m_date, 0, 3);
+            m_grid->addWidget(m_close, 0, 4);
+            m_grid->addWidget(m_subjectLabel, 1, 0);
+            m_grid->addWidget(m_subject, 1, 1, 1, 4);
+            // The time edit fills up to its full width first.
+            m_grid->setColumnStretch(1, 1);
+            m_grid->setColumnStretch(3, 3);
+        } else {
+            m_grid->addWidget(m_writerLabel, 0, 0);
+            m_grid->addWidget(m_writer, 0, 1);
+            m_grid->addWidget(m_subjectLabel, 0, 2);
+            m_grid->addWidget(m_subject, 0, 3);
+            m_grid->addWidget(m_dateLabel, 0, 4);
+            m_grid->addWidget(m_date, 0, 5);
+            m_grid->addWidget(m_close, 0, 6);
+            m_grid->setColumnStretch(1, 2);
+            m_grid->setColumnStretch(3, 3);
+            m_grid->setColumnStretch(5, 2);
+        }
+    }
+
+    QLineEdit *m_writer;
+    QLineEdit *m_subject;
+    QLineEdit *m_date;
+    QToolButton *m_close;
+    QLabel *m_writerLabel = nullptr;
+    QLabel *m_subjectLabel = nullptr;
+    QLabel *m_dateLabel = nullptr;
+    QGridLayout *m_grid = nullptr;
+    bool m_arranged = false;
+    bool m_twoRows = false;
+};
+
+// The search row's scroller tells the frame its new width.
+class SearchScrollArea : public QScrollArea
+{
+public:
+    std::function<void(int)> onResize;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        if (onResize)
+            onResize(width());
+    }
+};
+
+// The three search edits with their labels: stacked in three rows, or in two
+// rows (seller and title, then auction ID) when the row has less height.
+class SearchEditsBox : public QWidget
+{
+public:
+    SearchEditsBox()
+    {
+        m_grid = new QGridLayout(this);
+        m_grid->setContentsMargins(0, 0, 0, 0);
+        m_grid->setHorizontalSpacing(2);
+        m_grid->setVerticalSpacing(0);
+    }
+
+    QLineEdit *addEdit(const QString &label, const QString &name)
+    {
+        auto *e = new QLineEdit;
+        e->setObjectName(name);
+        e->setMinimumWidth(kMinimumEdit);
+        auto *caption = new QLabel(label);
+        caption->setBuddy(e);
+        caption->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        m_labels.append(caption);
+        m_edits.append(e);
+        return e;
+    }
+
+    // Seller, auction ID, title in three rows; else seller and title side by
+    // side above the auction ID.
+    void setStacked(bool stacked)
+    {
+        if (m_arranged && stacked == m_stacked)
+            return;
+        m_arranged = true;
+        m_stacked = stacked;
+        for (int i = 0; i < m_edits.size(); ++i) {
+            m_grid->removeWidget(m_labels.at(i));
+            m_grid->removeWidget(m_edits.at(i));
+        }
+        for (int c = 0; c < 4; ++c)
+            m_grid->setColumnStretch(c, 0);
+        static const int stackedCells[3][2] = {{0, 0}, {1, 0}, {2, 0}};
+        static const int pairedCells[3][2] = {{0, 0}, {1, 0}, {0, 2}};
+        const auto &cells = stacked ? stackedCells : pairedCells;
+        for (int i = 0; i < m_edits.size() && i < 3; ++i) {
+            m_grid->addWidget(m_labels.at(i), cells[i][0], cells[i][1]);
+            m_grid->addWidget(m_edits.at(i), cells[i][0], cells[i][1] + 1);
+        }
+        m_grid->setColumnStretch(1, 1);
+        if (!stacked)
+            m_grid->setColumnStretch(3, 1);
+        setMaximumWidth(stacked ? 300 : 600);
+    }
+
+    int stackedMinimumWidth() const
+    {
+        int label = 0;
+        for (QLabel *l : m_labels)
+            label = std::max(label, l->sizeHint().width());
+        return label + m_grid->horizontalSpacing() + kMinimumEdit;
+    }
+
+private:
+    static constexpr int kMinimumEdit = 56;
+    QGridLayout *m_grid = nullptr;
+    QList<QLabel *> m_labels;
+    QList<QLineEdit *> m_edits;
+    bool m_arranged = false;
+    bool m_stacked = true;
+};
+
 namespace {
 
 // A font record of section "Setting": face, size (when the record has one),
@@ -466,7 +645,7 @@ void TFrameBid::buildSearchPanel()
     // The controls sit in one row: buttons, the three edits stacked, the five
     // flag groups, the close button. When the frame is narrower than that row
     // the row scrolls sideways instead of squeezing its controls together.
-    auto *scroll = new QScrollArea;
+    auto *scroll = new SearchScrollArea;
     scroll->setObjectName(QStringLiteral("ScrollBoxBidSearch"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -492,8 +671,9 @@ void TFrameBid::buildSearchPanel()
     m_clearButton->setObjectName(QStringLiteral("ToolButtonBidSearchClear"));
     m_clearButton->setText(QStringLiteral("クリア"));
     m_clearButton->setToolTip(QStringLiteral("絞込み条件クリア"));
+    const int buttonWidth = std::max(m_searchButton->sizeHint().width(), m_clearButton->sizeHint().width());
     for (QToolButton *b : {m_searchButton, m_clearButton}) {
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setFixedWidth(buttonWidth);
         buttons->addWidget(b);
     }
     buttons->addStretch(1);
@@ -501,30 +681,27 @@ void TFrameBid::buildSearchPanel()
     connect(m_searchButton, &QToolButton::clicked, this, &TFrameBid::RunSearch);
     connect(m_clearButton, &QToolButton::clicked, this, &TFrameBid::ClearSearch);
 
-    // Three label + edit rows; the edits take the width the row can spare.
-    auto *edits = new QGridLayout;
-    edits->setHorizontalSpacing(2);
-    edits->setVerticalSpacing(0);
-    auto makeEdit = [&](const QString &label, const QString &name, int r) {
-        auto *e = new QLineEdit;
-        e->setObjectName(name);
-        e->setMinimumWidth(56);
-        e->setMaximumWidth(240);
-        auto *caption = new QLabel(label);
-        caption->setBuddy(e);
-        edits->addWidget(caption, r, 0);
-        edits->addWidget(e, r, 1);
+    auto *editsBox = new SearchEditsBox;
+    auto makeEdit = [&](const QString &label, const QString &name) {
+        QLineEdit *e = editsBox->addEdit(label, name);
         connect(e, &QLineEdit::returnPressed, this, [this] {
             if (m_searchButton->isEnabled())
                 RunSearch();
         });
         return e;
     };
-    m_editSearchName = makeEdit(QStringLiteral("出品者："), QStringLiteral("EditBidSearchName"), 0);
-    m_editSearchId = makeEdit(QStringLiteral("商品ID："), QStringLiteral("EditBidSearchId"), 1);
-    m_editSearchTitle = makeEdit(QStringLiteral("商品名："), QStringLiteral("EditBidSearchTitle"), 2);
-    edits->setColumnStretch(1, 1);
-    row->addLayout(edits, 2);
+    m_editSearchName = makeEdit(QStringLiteral("出品者："), QStringLiteral("EditBidSearchName"));
+    m_editSearchId = makeEdit(QStringLiteral("商品ID："), QStringLiteral("EditBidSearchId"));
+    m_editSearchTitle = makeEdit(QStringLiteral("商品名："), QStringLiteral("EditBidSearchTitle"));
+    editsBox->setStacked(true);
+    row->addWidget(editsBox, 2);
+    // Stacked edits need the full height; once the row scrolls, its scroll bar
+    // takes part of it and the edits go to two rows.
+    scroll->onResize = [controls, editsBox](int width) {
+        const int stackedRow = controls->minimumSizeHint().width() - editsBox->minimumSizeHint().width()
+            + editsBox->stackedMinimumWidth();
+        editsBox->setStacked(width >= stackedRow);
+    };
 
     const QStringList titles = {QStringLiteral("住所連絡"), QStringLiteral("支払い"),
                                 QStringLiteral("受取り"), QStringLiteral("評価"), QStringLiteral("終了")};
@@ -551,6 +728,7 @@ void TFrameBid::buildSearchPanel()
         }
         m_flagGroups[g]->button(2)->setChecked(true);
         // At their narrowest the items touch; given room they spread a little.
+        box->ensurePolished();
         box->setMaximumWidth(box->minimumSizeHint().width() + 30);
         groups->addWidget(box, 1);
     }
@@ -730,10 +908,6 @@ void TFrameBid::buildNaviPanel()
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(1);
-    // The labels keep their width; the edits share what is left, the date
-    // edit never wider than a posting time needs.
-    auto *head = new QHBoxLayout;
-    head->setSpacing(2);
     auto readOnly = [](const QString &name) {
         auto *e = new QLineEdit;
         e->setObjectName(name);
@@ -744,21 +918,6 @@ void TFrameBid::buildNaviPanel()
     m_editNaviWriter = readOnly(QStringLiteral("EditBidNaviWriter"));
     m_editNaviSubject = readOnly(QStringLiteral("EditBidNaviSubject"));
     m_editNaviDate = readOnly(QStringLiteral("EditBidNaviDate"));
-    m_editNaviDate->setMaximumWidth(
-        m_editNaviDate->fontMetrics().horizontalAdvance(QStringLiteral("0000年00月00日 00時00分")) + 12);
-    auto label = [](const QString &text) {
-        auto *l = new QLabel(text);
-        l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        return l;
-    };
-    head->addWidget(label(QStringLiteral("投稿者：")));
-    head->addWidget(m_editNaviWriter, 2);
-    head->addSpacing(2);
-    head->addWidget(label(QStringLiteral("件名：")));
-    head->addWidget(m_editNaviSubject, 3);
-    head->addSpacing(2);
-    head->addWidget(label(QStringLiteral("投稿日時：")));
-    head->addWidget(m_editNaviDate, 2);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("ToolButtonPnaelBidNaviClose"));
     close->setText(QStringLiteral("×"));
@@ -770,8 +929,7 @@ void TFrameBid::buildNaviPanel()
         else
             SetNaviPanelVisible(false);
     });
-    head->addWidget(close);
-    rightLayout->addLayout(head);
+    rightLayout->addWidget(new NaviMessageHead(m_editNaviWriter, m_editNaviSubject, m_editNaviDate, close));
     m_memoNavi = new QPlainTextEdit;
     m_memoNavi->setObjectName(QStringLiteral("MemoBidNavi"));
     m_memoNavi->setReadOnly(true);
