@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev
   qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   qtkeychain-qt6-dev
-  libicu-dev
+  libicu-dev libsqlite3-dev
   fonts-noto-cjk
   xvfb xauth
   dbus dbus-x11 gnome-keyring libsecret-tools
