@@ -12,7 +12,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -68,7 +70,7 @@ bool prepare(const QTemporaryDir &dir)
 }
 
 // The same rows inserted as they are, one prepared statement, one transaction.
-qint64 bareInsert(const QList<CollectedBid> &rows)
+Q_NEVER_INLINE qint64 bareInsert(const QList<CollectedBid> &rows)
 {
     QElapsedTimer t;
     t.start();
@@ -105,12 +107,15 @@ int main(int argc, char **argv)
     for (int k = 0; k < Rows / 10; ++k)
         full[k] = fresh[k];   // a tenth of the list is new
 
-    qint64 bare = 0, newOnly = 0, fullMerge = 0;
-    const int rounds = 3;
+    // Rounds interleave the three, each on a fresh copy of the same database,
+    // so every side sees the same machine conditions; the figures are the
+    // best and the median of the rounds.
+    std::vector<double> bare, newOnly, fullMerge, newOnlyRatio, fullRatio;
+    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 9;
     for (int r = 0; r < rounds; ++r) {
         if (!prepare(dir))
             return 1;
-        bare += bareInsert(fresh);
+        bare.push_back(double(bareInsert(fresh)));
         Db::CloseMainDatabase();
 
         if (!prepare(dir))
@@ -119,7 +124,7 @@ int main(int argc, char **argv)
         t.start();
         if (!BidMerge::MergeNewOnly(Login, fresh).Ok)
             return 1;
-        newOnly += t.nsecsElapsed();
+        newOnly.push_back(double(t.nsecsElapsed()));
         Db::CloseMainDatabase();
 
         if (!prepare(dir))
@@ -127,13 +132,22 @@ int main(int argc, char **argv)
         t.restart();
         if (!BidMerge::MergeFull(Login, full, {}).Ok)
             return 1;
-        fullMerge += t.nsecsElapsed();
+        fullMerge.push_back(double(t.nsecsElapsed()));
         Db::CloseMainDatabase();
+        newOnlyRatio.push_back(newOnly.back() / bare.back());
+        fullRatio.push_back(fullMerge.back() / bare.back());
     }
+    auto best = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
 
     std::printf("rows merged into a table of %d: %d, %d rounds\n", Rows, Rows, rounds);
-    std::printf("bare insert in one transaction: %.1f ms\n", bare / 1e6 / rounds);
-    std::printf("new-only merge: %.1f ms, ratio %.2f (goal <= 1.5)\n", newOnly / 1e6 / rounds, double(newOnly) / bare);
-    std::printf("full merge:     %.1f ms, ratio %.2f (goal <= 1.5)\n", fullMerge / 1e6 / rounds, double(fullMerge) / bare);
+    std::printf("bare insert in one transaction: best %.1f ms, median %.1f ms\n", best(bare) / 1e6, median(bare) / 1e6);
+    std::printf("new-only merge: best %.1f ms, median %.1f ms; ratio of rounds median %.2f; ratio %.2f (goal <= 1.5)\n",
+                best(newOnly) / 1e6, median(newOnly) / 1e6, median(newOnlyRatio), best(newOnly) / best(bare));
+    std::printf("full merge:     best %.1f ms, median %.1f ms; ratio of rounds median %.2f; ratio %.2f (goal <= 1.5)\n",
+                best(fullMerge) / 1e6, median(fullMerge) / 1e6, median(fullRatio), best(fullMerge) / best(bare));
     return 0;
 }

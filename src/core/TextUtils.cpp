@@ -1,7 +1,6 @@
 #include "core/TextUtils.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -74,22 +73,82 @@ struct MonthDayTime
     int month, day, hour, minute;
 };
 
-// Reads "M月D日 h時m分" (after the marks are turned into "M/D h:m").
+// Reads "M月D日 h時m分": with "月" read as "/", "時" as ":", and "日" and "分"
+// left out wherever they stand, the text must be "M/D h:m" with one or two
+// ASCII digits each, ASCII white space around, before the day and the minute,
+// and at least one between the date and the time.
+class SiteTimeReader
+{
+public:
+    explicit SiteTimeReader(const QString &text) : m_p(reinterpret_cast<const char16_t *>(text.utf16())), m_n(text.size()) {}
+
+    // The next character as read, -1 at the end.
+    int peek()
+    {
+        while (m_i < m_n) {
+            const char16_t c = m_p[m_i];
+            if (c == u'日' || c == u'分') {
+                ++m_i;
+                continue;
+            }
+            if (c == u'月')
+                return '/';
+            if (c == u'時')
+                return ':';
+            return c;
+        }
+        return -1;
+    }
+    void skip() { ++m_i; }
+
+    static bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+    int spaces()
+    {
+        int count = 0;
+        while (isSpace(peek())) {
+            skip();
+            ++count;
+        }
+        return count;
+    }
+    // One or two digits; -1 for none or more than two.
+    int number()
+    {
+        int value = 0;
+        int digits = 0;
+        for (int c = peek(); c >= '0' && c <= '9'; c = peek()) {
+            value = value * 10 + (c - '0');
+            ++digits;
+            skip();
+        }
+        return digits >= 1 && digits <= 2 ? value : -1;
+    }
+    bool take(int c)
+    {
+        if (peek() != c)
+            return false;
+        skip();
+        return true;
+    }
+
+private:
+    const char16_t *m_p;
+    qsizetype m_n;
+    qsizetype m_i = 0;
+};
+
 MonthDayTime parseSiteTime(const QString &text)
 {
-    QString s = text;
-    s.replace(QStringLiteral("月"), QStringLiteral("/"));
-    s.remove(QStringLiteral("日"));
-    s.replace(QStringLiteral("時"), QStringLiteral(":"));
-    s.remove(QStringLiteral("分"));
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*([0-9]{1,2})/([0-9]{1,2})\\s+([0-9]{1,2}):([0-9]{1,2})\\s*$"));
-    const QRegularExpressionMatch m = re.match(s);
-    if (!m.hasMatch())
-        throw std::invalid_argument(("not a month/day hour:minute: " + text).toStdString());
-    MonthDayTime r{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                   m.captured(4).toInt()};
-    if (r.month < 1 || r.month > 12 || r.day < 1 || r.day > 31 || r.hour > 23 || r.minute > 59)
+    SiteTimeReader in(text);
+    MonthDayTime r{};
+    in.spaces();
+    // The site pads day, hour and minute with a blank ("12月 3日 21時 5分").
+    bool ok = (r.month = in.number()) >= 0 && in.take('/') && (in.spaces(), (r.day = in.number()) >= 0);
+    ok = ok && in.spaces() > 0 && (r.hour = in.number()) >= 0 && in.take(':')
+        && (in.spaces(), (r.minute = in.number()) >= 0);
+    ok = ok && (in.spaces(), in.peek() < 0);
+    if (!ok || r.month < 1 || r.month > 12 || r.day < 1 || r.day > 31 || r.hour > 23 || r.minute > 59)
         throw std::invalid_argument(("not a month/day hour:minute: " + text).toStdString());
     return r;
 }
@@ -266,9 +325,31 @@ QString EndTimeWithYear(const QString &text, const QDate &today)
         return QString();
     const MonthDayTime t = parseSiteTime(text);
     const QDate d = completeYear(t, today, text);
-    return four(d.year()) + QStringLiteral("年") + two(d.month()) + QStringLiteral("月")
-           + two(d.day()) + QStringLiteral("日 ") + two(t.hour) + QStringLiteral("時")
-           + two(t.minute) + QStringLiteral("分");
+    if (d.year() < 0 || d.year() > 9999) {
+        return four(d.year()) + QStringLiteral("年") + two(d.month()) + QStringLiteral("月")
+               + two(d.day()) + QStringLiteral("日 ") + two(t.hour) + QStringLiteral("時")
+               + two(t.minute) + QStringLiteral("分");
+    }
+    // "YYYY年MM月DD日 HH時MM分", written in place: this runs for every row a
+    // list download merges.
+    char16_t out[18];
+    auto put2 = [&out](int at, int n) {
+        out[at] = char16_t(u'0' + n / 10);
+        out[at + 1] = char16_t(u'0' + n % 10);
+    };
+    put2(0, d.year() / 100);
+    put2(2, d.year() % 100);
+    out[4] = u'年';
+    put2(5, d.month());
+    out[7] = u'月';
+    put2(8, d.day());
+    out[10] = u'日';
+    out[11] = u' ';
+    put2(12, t.hour);
+    out[14] = u'時';
+    put2(15, t.minute);
+    out[17] = u'分';
+    return QString(reinterpret_cast<const QChar *>(out), 18);
 }
 
 std::pair<int, int> ParseNaviCount(const QString &text)

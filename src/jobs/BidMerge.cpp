@@ -9,10 +9,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <sqlite3.h>
+
+#include <array>
 #include <stdexcept>
 
 namespace BidMerge {
@@ -42,12 +46,77 @@ QString endTimeOf(const QString &shown, const QDate &today)
     }
 }
 
+// A statement of a merge that runs once per row, prepared once on the SQLite
+// connection underneath the main connection (same transaction) and run
+// directly: binding through the Qt layer costs about as much as SQLite's own
+// work. Values follow the Qt driver's rules: a null text is stored as NULL.
+class RowStatement
+{
+public:
+    explicit RowStatement(const QString &sql)
+    {
+        const QVariant handle = Db::MainConnection().driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_db = *static_cast<sqlite3 *const *>(handle.constData());
+        if (!m_db)
+            throw Db::DatabaseError(QStringLiteral("SQL文を準備できません: %1").arg(sql).toStdString());
+        m_sql = sql;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
+            fail("SQL文を準備できません: %1\n%2");
+    }
+    ~RowStatement() { sqlite3_finalize(m_stmt); }
+    RowStatement(const RowStatement &) = delete;
+    RowStatement &operator=(const RowStatement &) = delete;
+
+    // The position (from 1) of a named placeholder; every use of one name
+    // shares it.
+    int index(const char *name) const { return sqlite3_bind_parameter_index(m_stmt, name); }
+
+    void bind(int index, const QString &value)
+    {
+        if (value.isNull()) {
+            sqlite3_bind_null(m_stmt, index);
+            return;
+        }
+        if (index < 1 || size_t(index) > m_text.size())
+            fail("データベースの操作に失敗しました: %1\n%2");
+        QByteArray &text = m_text[size_t(index - 1)];
+        text = value.toUtf8();
+        sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_STATIC);
+    }
+    void bind(int index, int value) { sqlite3_bind_int(m_stmt, index, value); }
+
+    void exec()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        sqlite3_reset(m_stmt);
+        if (rc != SQLITE_DONE)
+            fail("データベースの操作に失敗しました: %1\n%2");
+    }
+    qint64 lastRowId() const { return sqlite3_last_insert_rowid(m_db); }
+    int changes() const { return sqlite3_changes(m_db); }
+
+private:
+    [[noreturn]] void fail(const char *message) const
+    {
+        throw Db::DatabaseError(QString::fromUtf8(message)
+                                    .arg(QString::fromUtf8(sqlite3_errmsg(m_db)), m_sql)
+                                    .toStdString());
+    }
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    QString m_sql;
+    std::array<QByteArray, 8> m_text; // kept until the statement ran (index - 1)
+};
+
 class Merger
 {
 public:
     explicit Merger(const QString &loginId)
         : m_loginId(loginId),
-          m_insert(Db::CreateQuery(insertSql())),
+          m_insert(insertSql()),
           m_name(Db::CreateQuery(QStringLiteral("SELECT Name FROM ")
                                  + QString::fromLatin1(Tessaly::TableDisplayMaster)
                                  + QStringLiteral(" WHERE Id=:DATA_BID_ID")))
@@ -69,15 +138,15 @@ public:
             end = m_endTimes.insert(row.EndDateTime, endTimeOf(row.EndDateTime, m_today));
         m.EndDateTime = end.value();
         m.Url = row.Url;
-        m_insert.bindValue(QStringLiteral(":DATA_AID"), m.Aid);
-        m_insert.bindValue(QStringLiteral(":DATA_TTILE"), m.Title);
-        m_insert.bindValue(QStringLiteral(":DATA_DISPLAYID"), m.DisplayId);
-        m_insert.bindValue(QStringLiteral(":DATA_PRICE"), m.Price);
-        m_insert.bindValue(QStringLiteral(":DATA_ENDDATETIME"), m.EndDateTime);
-        m_insert.bindValue(QStringLiteral(":DATA_URL"), m.Url);
-        m_insert.bindValue(QStringLiteral(":DATA_INDEX"), m.Index);
-        m_insert.bindValue(QStringLiteral(":DATA_LOGINID"), m_loginId);
-        Db::Exec(m_insert);
+        m_insert.bind(1, m.Aid);
+        m_insert.bind(2, m.Title);
+        m_insert.bind(3, m.DisplayId);
+        m_insert.bind(4, m.Price);
+        m_insert.bind(5, m.EndDateTime);
+        m_insert.bind(6, m.Url);
+        m_insert.bind(7, m.Index);
+        m_insert.bind(8, m_loginId);
+        m_insert.exec();
 
         // Sellers recur in a won list: each name is looked up once per merge.
         auto known = m_names.constFind(m.DisplayId);
@@ -94,13 +163,13 @@ public:
         return m;
     }
 
-    qint64 lastRowId() const { return m_insert.lastInsertId().toLongLong(); }
+    qint64 lastRowId() const { return m_insert.lastRowId(); }
 
 private:
     QString m_loginId;
     // One date for the whole merge: every end time gets its year the same way.
     QDate m_today = QDate::currentDate();
-    QSqlQuery m_insert;
+    RowStatement m_insert;
     QSqlQuery m_name;
     QHash<QString, QString> m_names;
     QHash<QString, QString> m_endTimes;
@@ -167,6 +236,7 @@ BidMergeResult MergeNewOnly(const QString &loginId, const QList<CollectedBid> &r
         result.Shift = int(rows.size());
 
         Merger merger(loginId);
+        result.Inserted.reserve(rows.size());
         int n = 0;
         for (const CollectedBid &row : rows) {
             result.Inserted.append(merger.insert(row));
@@ -186,23 +256,27 @@ BidMergeResult MergeFull(const QString &loginId, const QList<CollectedBid> &rows
         // new position back and loses the deleted mark (every row of the
         // auction in this login); one not stored that way is inserted. Asked
         // and done in one statement: no row changed means not stored.
-        QSqlQuery refresh = Db::CreateQuery(QStringLiteral("UPDATE ") + table()
-                                            + QStringLiteral(" SET [Index]=:DATA_INDEX,UpdateFlg=true,DeleteFlg=false"
-                                                             " WHERE Aid=:DATA_AID AND LoginId=:DATA_LOGINID"
-                                                             " AND EXISTS(SELECT 1 FROM ") + table()
-                                            + QStringLiteral(" WHERE Aid=:DATA_AID AND DisplayId=:DATA_DISPlAY_ID"
-                                                             " AND LoginId=:DATA_LOGINID)"));
+        RowStatement refresh(QStringLiteral("UPDATE ") + table()
+                             + QStringLiteral(" SET [Index]=:DATA_INDEX,UpdateFlg=true,DeleteFlg=false"
+                                              " WHERE Aid=:DATA_AID AND LoginId=:DATA_LOGINID"
+                                              " AND EXISTS(SELECT 1 FROM ") + table()
+                             + QStringLiteral(" WHERE Aid=:DATA_AID AND DisplayId=:DATA_DISPlAY_ID"
+                                              " AND LoginId=:DATA_LOGINID)"));
+        const int refreshIndex = refresh.index(":DATA_INDEX");
+        const int refreshAid = refresh.index(":DATA_AID");
+        const int refreshSeller = refresh.index(":DATA_DISPlAY_ID");
+        const int refreshLogin = refresh.index(":DATA_LOGINID");
         Merger merger(loginId);
         QJsonArray kept;      // auctions refreshed above
         QJsonArray newRows;   // rowids of the rows inserted now
         int n = 0;
         for (const CollectedBid &row : rows) {
-            refresh.bindValue(QStringLiteral(":DATA_INDEX"), row.Index);
-            refresh.bindValue(QStringLiteral(":DATA_AID"), row.Aid);
-            refresh.bindValue(QStringLiteral(":DATA_DISPlAY_ID"), row.DisplayId);
-            refresh.bindValue(QStringLiteral(":DATA_LOGINID"), loginId);
-            Db::Exec(refresh);
-            if (refresh.numRowsAffected() > 0) {
+            refresh.bind(refreshIndex, row.Index);
+            refresh.bind(refreshAid, row.Aid);
+            refresh.bind(refreshSeller, row.DisplayId);
+            refresh.bind(refreshLogin, loginId);
+            refresh.exec();
+            if (refresh.changes() > 0) {
                 kept.append(row.Aid);
                 if (shown.remove(row.Aid))
                     result.NewIndex.insert(row.Aid, row.Index);

@@ -4,7 +4,6 @@
 
 #include "site/Html.h"
 
-#include <QHash>
 #include <QMetaObject>
 #include <QMutexLocker>
 
@@ -12,51 +11,15 @@
 
 namespace {
 
-// Markers of the won-list pages, as CP932 bytes.
-const QByteArray &mark(const char *utf8)
+QString text(std::string_view bytes)
 {
-    static QHash<const char *, QByteArray> cache;
-    static QMutex m;
-    QMutexLocker lock(&m);
-    auto it = cache.find(utf8);
-    if (it == cache.end())
-        it = cache.insert(utf8, Cp932::fromUnicode(QString::fromUtf8(utf8)));
-    return it.value();
-}
-
-const char *const NoWonAuctions = "落札したオークションはありません";
-const char *const CountLine = "件中";
-const char *const Yen = "円";
-const QByteArray DelimiterStart("<!-- DELIMITER START -->");
-const QByteArray Listing("LISTING");
-
-constexpr int CheckboxLineLimit = 100;
-constexpr int UrlLineLimit = 30;
-constexpr int PriceLineLimit = 45;
-constexpr int EndTimeLineLimit = 30;
-constexpr int SellerLineLimit = 30;
-
-QString text(const QByteArray &bytes)
-{
-    return Cp932::toUnicode(bytes);
-}
-
-QByteArray between(const QByteArray &line, qsizetype from, qsizetype to)
-{
-    if (from < 0 || from > line.size())
-        return QByteArray();
-    if (to > line.size())
-        to = line.size();
-    if (to <= from)
-        return QByteArray();
-    return line.mid(from, to - from);
-}
-
-QByteArray withoutCr(QByteArray line)
-{
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return line;
+    // Most fields (IDs, addresses, prices) are printable ASCII, which reads
+    // the same in CP932; anything else goes through the converter.
+    for (char c : bytes) {
+        if (c < 0x20 || c > 0x7E)
+            return Cp932::toUnicode(QByteArray(bytes.data(), qsizetype(bytes.size())));
+    }
+    return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
 }
 
 } // namespace
@@ -132,31 +95,6 @@ QByteArray ThreadBidDownload::FetchPage(const QString &url)
     return page.PageText();
 }
 
-void ThreadBidDownload::setBlock(const QByteArray &page, qsizetype start, qsizetype lastListing)
-{
-    // From the start marker up to 17 bytes past the start of the last "LISTING"
-    // (or the end of the page).
-    const qsizetype length = (lastListing + 10) - start + 7;
-    m_block = length > 0 ? page.mid(start, length) : QByteArray();
-    m_pos = 0;
-    m_listingLines = 0;
-}
-
-bool ThreadBidDownload::nextLine(QByteArray &line)
-{
-    checkPause();
-    if (m_pos >= m_block.size())
-        return false;
-    qsizetype lf = m_block.indexOf('\n', m_pos);
-    if (lf < 0)
-        lf = m_block.size();
-    line = m_block.mid(m_pos, lf - m_pos);
-    m_pos = lf + 1;
-    if (line.contains(Listing))
-        ++m_listingLines;
-    return true;
-}
-
 bool ThreadBidDownload::fail(const char *detail)
 {
     Status = DownloadStatus::Failed;
@@ -196,42 +134,19 @@ void ThreadBidDownload::Scan()
     m_rowNumber = 1;
 
     checkPause();
-    const QByteArray first = FetchPage(PageUrl(1));
-    if (first.contains(mark(NoWonAuctions))) {
+    m_pageText = FetchPage(PageUrl(1));
+    if (WonList::SaysNoWonAuctions(WonList::View(m_pageText))) {
         Status = DownloadStatus::NoData;
         return;
     }
-    const qsizetype start = first.indexOf(DelimiterStart);
-    const qsizetype lastListing = first.lastIndexOf(Listing);
-    if (start < 0 || lastListing < 0) {
+    if (!WonList::Block::FirstPage(WonList::View(m_pageText), &m_block)) {
         fail(nullptr);
         return;
     }
-    setBlock(first, start, lastListing);
-
-    QByteArray line;
-    bool found = false;
-    while (nextLine(line)) {
-        if (line.contains(mark(CountLine))) {
-            found = true;
-            break;
-        }
-    }
-    if (!found) {
-        fail(nullptr);
-        return;
-    }
-    // The first run of ASCII digits in the line is the total.
-    qsizetype d = 0;
-    while (d < line.size() && !(line[d] >= '0' && line[d] <= '9'))
-        ++d;
-    qsizetype e = d;
-    while (e < line.size() && line[e] >= '0' && line[e] <= '9')
-        ++e;
-    bool numberOk = false;
-    const int total = e > d ? line.mid(d, e - d).toInt(&numberOk) : 0;
-    if (!numberOk) {
-        // A count line without a readable number: nothing can be trusted.
+    checkPause();
+    int total = 0;
+    if (!m_block.ReadTotal(&total)) {
+        // No count line, or one without a readable number: nothing can be trusted.
         fail(nullptr);
         return;
     }
@@ -244,10 +159,8 @@ void ThreadBidDownload::Scan()
     // One page per 50 rows, rounded up.
     const int pageCount = static_cast<int>(std::trunc(TotalCount * 0.02 + 0.99));
 
-    while (nextLine(line)) {
-        if (line.contains(Listing))
-            break;
-    }
+    checkPause();
+    m_block.SkipPastListing();
 
     if (pageCount <= 0) {
         Status = DownloadStatus::Completed;
@@ -262,14 +175,12 @@ void ThreadBidDownload::Scan()
             return;
         }
         checkPause();
-        const QByteArray next = FetchPage(PageUrl(j + 1));
-        const qsizetype s = next.indexOf(Listing);
-        const qsizetype l = next.lastIndexOf(Listing);
-        if (s < 0 || l < 0) {
+        m_block = WonList::Block();
+        m_pageText = FetchPage(PageUrl(j + 1));
+        if (!WonList::Block::NextPage(WonList::View(m_pageText), &m_block)) {
             fail("次ページ取得失敗");
             return;
         }
-        setBlock(next, s, l);
     }
 }
 
@@ -277,143 +188,65 @@ bool ThreadBidDownload::blockRanOut()
 {
     // A list is framed by a start and an end line with "LISTING". A block
     // that runs out before the end line belongs to a page that broke off.
-    if (m_listingLines >= 2)
+    if (m_block.Framed())
         return true;
     return fail(m_page == 1 ? nullptr : "次ページ取得失敗");
 }
 
+// The worker's side of reading rows: pauses, stops, the stop auction and the
+// collected lists.
+class ThreadBidDownload::RowSink : public WonList::Hooks
+{
+public:
+    explicit RowSink(ThreadBidDownload &w) : m_w(w) {}
+    void checkPause() override { m_w.checkPause(); }
+    bool stopRequested() override { return m_w.StopRequested(); }
+    bool isStopAid(std::string_view aid) override
+    {
+        return !m_w.StopAid.isEmpty() && m_w.StopAid == text(aid);
+    }
+    bool row(const WonList::Row &r) override
+    {
+        m_w.AidList.append(text(r.aid));
+        m_w.UrlList.append(text(r.url));
+        m_w.TitleList.append(text(r.title));
+        m_w.PriceList.append(text(r.price));
+        m_w.EndDateTimeList.append(text(r.endTime));
+        m_w.DisplayIdList.append(text(r.seller));
+        m_w.IndexList.append(m_w.m_rowNumber++);
+        ++m_w.DoneCount;
+        m_w.callGui([this] {
+            if (m_w.OnProgressStep)
+                m_w.OnProgressStep();
+        });
+        return m_w.DoneCount == m_w.TotalCount;
+    }
+
+private:
+    ThreadBidDownload &m_w;
+};
+
 bool ThreadBidDownload::rowLoop()
 {
-    QByteArray line;
-    for (;;) {
-        // the line that opens a row is not examined
-        if (!nextLine(line))
-            return blockRanOut();
-        if (StopRequested()) {
-            Status = DownloadStatus::Stopped;
-            return false;
-        }
-
-        // the row's check box carries the auction ID
-        bool found = false;
-        for (int n = 0; n < CheckboxLineLimit; ++n) {
-            if (!nextLine(line))
-                return blockRanOut();
-            if (line.contains("checkbox")) {
-                found = true;
-                break;
-            }
-            if (line.contains(Listing))
-                return true;
-        }
-        if (!found)
-            return fail("商品ID取得失敗[checkbox]");
-
-        // value="..." up to the last double quote
-        const qsizetype v = line.indexOf("value");
-        const qsizetype lastQuote = line.lastIndexOf('"');
-        if (v < 0 || lastQuote < v + 7)
-            return fail("商品ID取得失敗[checkbox]");
-        const QString aid = text(between(line, v + 7, lastQuote));
-
-        // the newest auction already stored ends the scan
-        if (!StopAid.isEmpty() && StopAid == aid) {
-            Status = DownloadStatus::Completed;
-            return false;
-        }
-
-        // the link to the auction page and its title
-        found = false;
-        for (int n = 0; n < UrlLineLimit && nextLine(line); ++n) {
-            if (line.contains("left")) {
-                found = true;
-                break;
-            }
-        }
-        if (!found)
-            return fail("URL取得失敗[left]");
-        const qsizetype h = line.indexOf("href");
-        const qsizetype q = h < 0 ? -1 : line.indexOf('"', h + 4);
-        const qsizetype qEnd = q < 0 ? -1 : line.indexOf('"', q + 2);
-        if (qEnd < 0)
-            return fail("URL取得失敗[left]");
-        const QString url = text(between(line, q + 1, qEnd));
-        qsizetype titleEnd = line.indexOf("</a>");
-        if (titleEnd < 0)
-            titleEnd = withoutCr(line).size();
-        const QString title = text(between(line, qEnd + 2, titleEnd));
-
-        // the price, written before "円"
-        found = false;
-        for (int n = 0; n < PriceLineLimit && nextLine(line); ++n) {
-            if (line.contains(mark(Yen))) {
-                found = true;
-                break;
-            }
-        }
-        if (!found)
-            return fail("落札価格取得失敗[円]");
-        const qsizetype b = line.lastIndexOf("<b>");
-        const qsizetype yen = line.indexOf(mark(Yen));
-        const QString price = text(between(line, b < 0 ? 0 : b + 3, yen - 1));
-
-        // the end time, in the right-aligned cell
-        found = false;
-        for (int n = 0; n < EndTimeLineLimit && nextLine(line); ++n) {
-            if (line.contains("right") || line.contains("RIGHT")) {
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
-            Status = DownloadStatus::Stopped;
-            ErrorMessage.clear();
-            return false;
-        }
-        const qsizetype gt = line.indexOf('>');
-        qsizetype td = line.lastIndexOf("</td>");
-        if (td < 0)
-            td = withoutCr(line).size();
-        const QString endTime = text(between(line, gt + 1, td));
-
-        // the seller, linked to the seller's page
-        found = false;
-        for (int n = 0; n < SellerLineLimit && nextLine(line); ++n) {
-            if (line.contains("openuser")) {
-                found = true;
-                break;
-            }
-        }
-        if (!found)
-            return fail("出品者ID取得失敗[openuser]");
-        const qsizetype sq = line.lastIndexOf('"');
-        const qsizetype lt = sq < 0 ? -1 : line.indexOf('<', sq + 2);
-        if (sq < 0)
-            return fail("出品者ID取得失敗[openuser]");
-        const QString seller = text(between(line, sq + 2, lt < 0 ? withoutCr(line).size() : lt));
-
-        // The row is complete.
-        AidList.append(aid);
-        UrlList.append(url);
-        TitleList.append(title);
-        PriceList.append(price);
-        EndDateTimeList.append(endTime);
-        DisplayIdList.append(seller);
-        IndexList.append(m_rowNumber++);
-        ++DoneCount;
-        callGui([this] {
-            if (OnProgressStep)
-                OnProgressStep();
-        });
-
-        // The announced total reached, a stop, or the end of the block.
-        if (DoneCount == TotalCount)
-            return true;
-        if (StopRequested()) {
-            Status = DownloadStatus::Stopped;
-            return false;
-        }
-        if (m_pos >= m_block.size())
-            return blockRanOut();
+    RowSink sink(*this);
+    const char *detail = nullptr;
+    switch (m_block.ReadRows(sink, &detail)) {
+    case WonList::End::PageDone:
+        return true;
+    case WonList::End::RanOut:
+        return blockRanOut();
+    case WonList::End::Stopped:
+        Status = DownloadStatus::Stopped;
+        return false;
+    case WonList::End::StopAidReached:
+        Status = DownloadStatus::Completed;
+        return false;
+    case WonList::End::NoEndTime:
+        Status = DownloadStatus::Stopped;
+        ErrorMessage.clear();
+        return false;
+    case WonList::End::Failed:
+        break;
     }
+    return fail(detail);
 }

@@ -10,6 +10,8 @@
 // on the thread of `GuiContext` while the worker waits (blocking queued call),
 // so the GUI sees a consistent picture; without a context they run on the
 // worker's own thread.
+#include "jobs/WonListScan.h"
+
 #include <QAtomicInt>
 #include <QByteArray>
 #include <QList>
@@ -88,18 +90,17 @@ private:
     struct Abandon_ {};
     void checkPause();
     void callGui(const std::function<void()> &fn);
-    bool nextLine(QByteArray &line);
-    void setBlock(const QByteArray &page, qsizetype start, qsizetype lastListing);
+    class RowSink;
     // True when the page ended; false when the scan is over (Status decided).
     bool rowLoop();
     bool fail(const char *detail);
     bool blockRanOut();
 
-    QByteArray m_block;
-    qsizetype m_pos = 0;
+    // The page being read (the block views into it).
+    QByteArray m_pageText;
+    WonList::Block m_block;
     int m_rowNumber = 1;
     int m_page = 1;
-    int m_listingLines = 0;
 
     QAtomicInt m_stop;
     QAtomicInt m_paused;

@@ -170,6 +170,15 @@ private slots:
         QTest::newRow("leap day in a leap year")
             << QDate(2028, 3, 1) << QStringLiteral("2月29日 21時00分")
             << QStringLiteral("2028/02/29 21:00") << QStringLiteral("2028年02月29日 21時00分");
+        QTest::newRow("blanks around and between")
+            << QDate(2026, 6, 1) << QStringLiteral(" \t6月1日 \t 7時8分\r\n")
+            << QStringLiteral("2026/06/01 07:08") << QStringLiteral("2026年06月01日 07時08分");
+        QTest::newRow("blank-padded as the won list shows it")
+            << QDate(2026, 12, 13) << QStringLiteral("12月 3日  9時 5分")
+            << QStringLiteral("2026/12/03 09:05") << QStringLiteral("2026年12月03日 09時05分");
+        QTest::newRow("slash and colon for the marks")
+            << QDate(2026, 6, 1) << QStringLiteral("6/1 7:08")
+            << QStringLiteral("2026/06/01 07:08") << QStringLiteral("2026年06月01日 07時08分");
     }
     void yearOfSiteDates()
     {
@@ -193,6 +202,10 @@ private slots:
         QTest::newRow("minute 60") << QStringLiteral("12月30日 10時60分");
         QTest::newRow("full-width digits") << QStringLiteral("１２月３０日 １０時００分");
         QTest::newRow("leap day far from a leap year") << QStringLiteral("2月29日 10時00分");
+        QTest::newRow("no blank before the time") << QStringLiteral("12月30日10時00分");
+        QTest::newRow("three-digit day") << QStringLiteral("12月030日 10時00分");
+        QTest::newRow("ideographic blank before the time") << QStringLiteral("12月30日\u300010時00分");
+        QTest::newRow("text after the time") << QStringLiteral("12月30日 10時00分 終了");
     }
     void notADate()
     {

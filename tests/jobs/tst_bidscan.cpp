@@ -100,6 +100,8 @@ private slots:
     void stopAuctionEndsTheScan();
     void missingMarkers_data();
     void missingMarkers();
+    void markerLineLimits_data();
+    void markerLineLimits();
     void stopRequestEndsAtTheNextRow();
     void brokenPagesDoNotCrash_data();
     void brokenPagesDoNotCrash();
@@ -153,14 +155,15 @@ void TestBidScan::collectsEveryFieldOfARow()
     QCOMPARE(scan.EndDateTimeList, QStringList{ QStringLiteral("1月 5日 9時 3分") });
     QCOMPARE(scan.DisplayIdList, QStringList{ QStringLiteral("shop_a") });
 
-    // A total written with a thousands separator counts only up to the comma.
+    // A total written with a thousands separator is read whole: 1,060 rows
+    // make 22 pages, not one page of one row.
     PageScan comma;
-    comma.pages = site(60, QStringLiteral("1,060件中 1～50件目"));
+    comma.pages = site(1060, QStringLiteral("1,060件中 1～50件目"));
     comma.Scan();
     QCOMPARE(comma.Status, int(DownloadStatus::Completed));
-    QCOMPARE(comma.TotalCount, 1);
-    QCOMPARE(comma.AidList.size(), 1);
-    QCOMPARE(comma.fetched.size(), 1);
+    QCOMPARE(comma.TotalCount, 1060);
+    QCOMPARE(comma.AidList.size(), 1060);
+    QCOMPARE(comma.fetched.size(), 22);
 }
 
 void TestBidScan::stopAuctionEndsTheScan_data()
@@ -242,6 +245,59 @@ void TestBidScan::missingMarkers()
     scan.Scan();
     QCOMPARE(scan.Status, status);
     QCOMPARE(scan.ErrorMessage, detail);
+}
+
+void TestBidScan::markerLineLimits_data()
+{
+    // A marker is looked for in a fixed number of lines after the previous
+    // one; `filler` lines without markers come before the marker's line.
+    QTest::addColumn<QString>("marker");
+    QTest::addColumn<int>("filler");
+    QTest::addColumn<bool>("upperCase");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("detail");
+    const int ok = DownloadStatus::Completed;
+    const int failed = DownloadStatus::Failed;
+    QTest::newRow("checkbox on line 100") << QStringLiteral("checkbox") << 99 << false << ok << QString();
+    QTest::newRow("checkbox on line 101") << QStringLiteral("checkbox") << 100 << false << failed << QStringLiteral("商品ID取得失敗[checkbox]");
+    QTest::newRow("left on line 30") << QStringLiteral("left") << 29 << false << ok << QString();
+    QTest::newRow("left on line 31") << QStringLiteral("left") << 30 << false << failed << QStringLiteral("URL取得失敗[left]");
+    QTest::newRow("yen on line 45") << QStringLiteral("円") << 44 << false << ok << QString();
+    QTest::newRow("yen on line 46") << QStringLiteral("円") << 45 << false << failed << QStringLiteral("落札価格取得失敗[円]");
+    QTest::newRow("right on line 30") << QStringLiteral("right") << 29 << false << ok << QString();
+    QTest::newRow("right on line 31") << QStringLiteral("right") << 30 << false << int(DownloadStatus::Stopped) << QString();
+    QTest::newRow("RIGHT on line 30") << QStringLiteral("right") << 29 << true << ok << QString();
+    QTest::newRow("RIGHT on line 31") << QStringLiteral("right") << 30 << true << int(DownloadStatus::Stopped) << QString();
+    QTest::newRow("openuser on line 30") << QStringLiteral("openuser") << 29 << false << ok << QString();
+    QTest::newRow("openuser on line 31") << QStringLiteral("openuser") << 30 << false << failed << QStringLiteral("出品者ID取得失敗[openuser]");
+}
+
+void TestBidScan::markerLineLimits()
+{
+    QFETCH(QString, marker);
+    QFETCH(int, filler);
+    QFETCH(bool, upperCase);
+    QFETCH(int, status);
+    QFETCH(QString, detail);
+    QString row = rowHtml(rowNo(1));
+    if (upperCase)
+        row.replace(QStringLiteral("align=\"right\""), QStringLiteral("align=\"RIGHT\""));
+    QString lines;
+    for (int k = 0; k < filler; ++k) // blank and longer lines, so lines fall across any word boundary
+        lines += k % 3 ? QStringLiteral("<td class=\"c%1\">&nbsp;</td>\r\n").arg(k) : QStringLiteral("\r\n");
+    const qsizetype at = row.indexOf(marker, 0, Qt::CaseInsensitive);
+    QVERIFY(at > 0);
+    row.insert(row.lastIndexOf(QLatin1Char('\n'), at) + 1, lines);
+    PageScan scan;
+    scan.pages.insert(1, listPage(1, QStringLiteral("1件中 1～1件目"), {}).replace(
+                             "<!-- LISTING END -->", Cp932::fromUnicode(row) + "<!-- LISTING END -->"));
+    scan.Scan();
+    QCOMPARE(scan.Status, status);
+    QCOMPARE(scan.ErrorMessage, detail);
+    const bool ok = status == DownloadStatus::Completed;
+    QCOMPARE(scan.DoneCount, ok ? 1 : 0);
+    if (ok)
+        QCOMPARE(scan.AidList, QStringList{rowNo(1).aid});
 }
 
 void TestBidScan::stopRequestEndsAtTheNextRow()

@@ -1,0 +1,602 @@
+#include "jobs/WonListScan.h"
+
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+namespace WonList {
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+
+// Markers of the won-list pages, as CP932 bytes.
+constexpr std::string_view NoWonAuctions =
+    "\x97\x8E\x8E\x44\x82\xB5\x82\xBD\x83\x49\x81\x5B\x83\x4E\x83\x56\x83\x87\x83\x93"
+    "\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1"; // 落札したオークションはありません
+constexpr std::string_view CountLine = "\x8C\x8F\x92\x86"; // 件中
+constexpr std::string_view Yen = "\x89\x7E";               // 円
+constexpr std::string_view DelimiterStart = "<!-- DELIMITER START -->";
+constexpr std::string_view Listing = "LISTING";
+
+constexpr int CheckboxLineLimit = 100;
+constexpr int UrlLineLimit = 30;
+constexpr int PriceLineLimit = 45;
+constexpr int EndTimeLineLimit = 30;
+constexpr int SellerLineLimit = 30;
+constexpr int NoLimit = INT_MAX;
+
+// ---------------------------------------------------------------------------
+// Searching many bytes: a vector of positions at a time, the places where the
+// first and the last byte of the needle both match are compared in full. Line
+// feeds are counted on the way, and the start of the line of a hit is known
+// without going back.
+
+struct Search
+{
+    std::string_view needle; // two bytes or more for the vector loops
+    // Also accept `upper`, the needle in capitals (its first and last byte are
+    // lower-case letters then).
+    std::string_view upper;
+    int limit = INT_MAX;     // line feeds that may pass before a hit
+};
+
+// Where a search got to.
+struct Cursor
+{
+    size_t at;                // next position to look at, or the hit
+    int lines = 0;            // line feeds passed; -1 while in a line to skip
+    size_t lineStart;         // start of the line of `at`
+    size_t lineEnd = npos;    // after a hit: the end of its line when seen
+};
+
+enum class Result { Hit, TooFar, More };
+
+// Needles are short: compared in place rather than by a library call.
+[[gnu::always_inline]] inline bool sameBytes(const char *a, const char *b, size_t k)
+{
+    for (size_t j = 0; j < k; ++j) {
+        if (a[j] != b[j])
+            return false;
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline bool matchesAt(const char *at, const Search &s)
+{
+    const size_t k = s.needle.size();
+    if (sameBytes(at, s.needle.data(), k))
+        return true;
+    return !s.upper.empty() && sameBytes(at, s.upper.data(), k);
+}
+
+[[gnu::always_inline]] inline unsigned highestBit(unsigned mask)
+{
+    return 31u - unsigned(__builtin_clz(mask));
+}
+
+[[gnu::always_inline]] inline int bitCount(unsigned mask)
+{
+    int n = 0;
+    for (; mask; mask &= mask - 1)
+        ++n;
+    return n;
+}
+
+// One vector's worth of positions from `i`: `feeds` marks the line feeds,
+// `candidates` the places where a needle may start.
+[[gnu::always_inline]] inline Result takeChunk(const char *p, size_t i, unsigned feeds, unsigned candidates, const Search &s, Cursor &c)
+{
+    if (c.lines < 0) {
+        // Still in the line to skip: nothing in it counts.
+        if (!feeds)
+            return Result::More;
+        const unsigned end = unsigned(__builtin_ctz(feeds));
+        const unsigned upToEnd = end == 31 ? ~0u : (2u << end) - 1;
+        candidates &= ~upToEnd;
+        feeds &= ~upToEnd;
+        c.lines = 0;
+        c.lineStart = i + end + 1;
+    }
+    for (; candidates; candidates &= candidates - 1) {
+        const unsigned bit = unsigned(__builtin_ctz(candidates));
+        if (matchesAt(p + i + bit, s)) {
+            const unsigned before = feeds & ((1u << bit) - 1);
+            if (before) {
+                c.lines += bitCount(before);
+                if (c.lines >= s.limit)
+                    return Result::TooFar;
+                c.lineStart = i + highestBit(before) + 1;
+            }
+            const unsigned after = feeds & ~before & ~(1u << bit);
+            c.lineEnd = after ? i + unsigned(__builtin_ctz(after)) : npos;
+            c.at = i + bit;
+            return Result::Hit;
+        }
+    }
+    if (feeds) {
+        c.lines += bitCount(feeds);
+        if (c.lines >= s.limit)
+            return Result::TooFar;
+        c.lineStart = i + highestBit(feeds) + 1;
+    }
+    return Result::More;
+}
+
+// The vector loops look at every position from which a whole vector (and the
+// needle's tail) still fits; what is left is looked at by one more vector
+// that ends at the last possible start, overlapping what was seen (those
+// positions masked out). Afterwards c.at is the first position where the
+// needle no longer fits. Ranges too short for one vector are left alone.
+#ifdef __SSE2__
+Result searchSse2(const char *p, size_t to, const Search &s, Cursor &c)
+{
+    const size_t k = s.needle.size();
+    if (to - c.at < k - 1 + 16)
+        return Result::More;
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i foldBits = _mm_set1_epi8(s.upper.empty() ? 0 : 0x20);
+    const __m128i first = _mm_set1_epi8(s.needle[0]);
+    const __m128i last = _mm_set1_epi8(s.needle[k - 1]);
+    auto masks = [&](size_t i, unsigned *feeds) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + k - 1));
+        *feeds = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, lf)));
+        return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, foldBits), first),
+                                                        _mm_cmpeq_epi8(_mm_or_si128(b, foldBits), last))));
+    };
+    unsigned feeds = 0;
+    for (; c.at + k - 1 + 16 <= to; c.at += 16) {
+        const unsigned candidates = masks(c.at, &feeds);
+        if (const Result r = takeChunk(p, c.at, feeds, candidates, s, c); r != Result::More)
+            return r;
+    }
+    const size_t j = to - (k - 1) - 16;
+    if (c.at > j) {
+        const unsigned seen = (1u << (c.at - j)) - 1;
+        const unsigned candidates = masks(j, &feeds) & ~seen;
+        if (const Result r = takeChunk(p, j, feeds & ~seen & 0xFFFFu, candidates, s, c); r != Result::More)
+            return r;
+    }
+    c.at = to - (k - 1);
+    return Result::More;
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define WONLIST_AVX2 1
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+Result searchAvx2(const char *p, size_t to, const Search &s, Cursor &c)
+{
+    const size_t k = s.needle.size();
+    if (to - c.at < k - 1 + 32)
+        return Result::More;
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i foldBits = _mm256_set1_epi8(s.upper.empty() ? 0 : 0x20);
+    const __m256i first = _mm256_set1_epi8(s.needle[0]);
+    const __m256i last = _mm256_set1_epi8(s.needle[k - 1]);
+    auto masks = [&](size_t i, unsigned *feeds) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + k - 1));
+        *feeds = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lf)));
+        return unsigned(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, foldBits), first),
+                             _mm256_cmpeq_epi8(_mm256_or_si256(b, foldBits), last))));
+    };
+    unsigned feeds = 0;
+    for (; c.at + k - 1 + 32 <= to; c.at += 32) {
+        const unsigned candidates = masks(c.at, &feeds);
+        if (const Result r = takeChunk(p, c.at, feeds, candidates, s, c); r != Result::More)
+            return r;
+    }
+    const size_t j = to - (k - 1) - 32;
+    if (c.at > j) {
+        const unsigned seen = (1u << (c.at - j)) - 1;
+        const unsigned candidates = masks(j, &feeds) & ~seen;
+        if (const Result r = takeChunk(p, j, feeds & ~seen, candidates, s, c); r != Result::More)
+            return r;
+    }
+    c.at = to - (k - 1);
+    return Result::More;
+}
+
+// The first place of `needle` (two bytes or more) in p[from, to), where a
+// whole vector fits; npos when none there. `from` receives where the bytes
+// left begin.
+size_t findAvx2(const char *p, size_t &from, size_t to, std::string_view needle)
+{
+    const size_t k = needle.size();
+    const __m256i first = _mm256_set1_epi8(needle[0]);
+    const __m256i last = _mm256_set1_epi8(needle[k - 1]);
+    size_t i = from;
+    for (; i + k - 1 + 32 <= to; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + k - 1));
+        unsigned candidates = unsigned(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
+        for (; candidates; candidates &= candidates - 1) {
+            const unsigned bit = unsigned(__builtin_ctz(candidates));
+            if (sameBytes(p + i + bit + 1, needle.data() + 1, k - 2))
+                return i + bit;
+        }
+    }
+    from = i;
+    return npos;
+}
+
+#pragma GCC pop_options
+#endif
+
+bool hasAvx2()
+{
+#ifdef WONLIST_AVX2
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
+
+// Searches p[c.at, to). More: the bytes ended without a hit.
+Result search(const char *p, size_t to, const Search &s, Cursor &c)
+{
+    const size_t k = s.needle.size();
+    if (k >= 2 && to >= c.at) {
+        Result r = Result::More;
+#ifdef WONLIST_AVX2
+        if (hasAvx2())
+            r = searchAvx2(p, to, s, c);
+#endif
+#ifdef __SSE2__
+        if (r == Result::More)
+            r = searchSse2(p, to, s, c);
+#endif
+        if (r != Result::More)
+            return r;
+    }
+    const char first = s.needle[0];
+    const char firstUpper = s.upper.empty() ? first : s.upper[0];
+    for (size_t i = c.at; i < to; ++i) {
+        if (p[i] == '\n') {
+            if (++c.lines >= s.limit)
+                return Result::TooFar;
+            c.lineStart = i + 1;
+        } else if (c.lines >= 0 && (p[i] == first || p[i] == firstUpper) && i + k <= to && matchesAt(p + i, s)) {
+            c.at = i;
+            return Result::Hit;
+        }
+    }
+    c.at = to;
+    return Result::More;
+}
+
+// First position of `needle` (not empty) in p[from, to), npos when none.
+size_t find(const char *p, size_t from, size_t to, std::string_view needle)
+{
+    if (to < from || to - from < needle.size())
+        return npos;
+#ifdef WONLIST_AVX2
+    if (needle.size() >= 2 && hasAvx2()) {
+        const size_t at = findAvx2(p, from, to, needle);
+        if (at != npos)
+            return at;
+    }
+#endif
+    Search s;
+    s.needle = needle;
+    Cursor c{from, 0, from};
+    return search(p, to, s, c) == Result::Hit ? c.at : npos;
+}
+
+// ---------------------------------------------------------------------------
+// Positions inside a line as the page rules count them: -1 for "none". Lines
+// are short; what is near is looked for byte by byte.
+
+qsizetype indexOf(std::string_view s, std::string_view what)
+{
+    const char *p = s.data();
+    const char *end = p + s.size();
+    while (size_t(end - p) >= what.size()) {
+        p = static_cast<const char *>(std::memchr(p, what[0], size_t(end - p) - what.size() + 1));
+        if (!p)
+            return -1;
+        if (sameBytes(p + 1, what.data() + 1, what.size() - 1))
+            return qsizetype(p - s.data());
+        ++p;
+    }
+    return -1;
+}
+
+qsizetype indexOf(std::string_view s, char c, qsizetype from = 0)
+{
+    if (from >= qsizetype(s.size()))
+        return -1;
+    const void *at = std::memchr(s.data() + from, c, s.size() - size_t(from));
+    return at ? qsizetype(static_cast<const char *>(at) - s.data()) : -1;
+}
+
+qsizetype lastIndexOf(std::string_view s, std::string_view what)
+{
+    for (qsizetype i = qsizetype(s.size()) - qsizetype(what.size()); i >= 0; --i) {
+        if (sameBytes(s.data() + i, what.data(), what.size()))
+            return i;
+    }
+    return -1;
+}
+
+qsizetype lastIndexOf(std::string_view s, char c)
+{
+    const void *at = s.empty() ? nullptr : memrchr(s.data(), c, s.size());
+    return at ? qsizetype(static_cast<const char *>(at) - s.data()) : -1;
+}
+
+std::string_view between(std::string_view line, qsizetype from, qsizetype to)
+{
+    const qsizetype size = qsizetype(line.size());
+    if (from < 0 || from > size)
+        return std::string_view();
+    if (to > size)
+        to = size;
+    if (to <= from)
+        return std::string_view();
+    return line.substr(size_t(from), size_t(to - from));
+}
+
+qsizetype sizeWithoutCr(std::string_view line)
+{
+    return qsizetype(line.size()) - (!line.empty() && line.back() == '\r' ? 1 : 0);
+}
+
+} // namespace
+
+bool SaysNoWonAuctions(std::string_view page)
+{
+    return find(page.data(), 0, page.size(), NoWonAuctions) != npos;
+}
+
+bool Block::FirstPage(std::string_view page, Block *block)
+{
+    const size_t start = find(page.data(), 0, page.size(), DelimiterStart);
+    const size_t lastListing = page.rfind(Listing);
+    if (start == npos || lastListing == npos)
+        return false;
+    *block = Block();
+    const qsizetype length = qsizetype(lastListing + 17) - qsizetype(start);
+    if (length > 0)
+        block->m_block = page.substr(start, size_t(length));
+    return true;
+}
+
+bool Block::NextPage(std::string_view page, Block *block)
+{
+    const size_t start = find(page.data(), 0, page.size(), Listing);
+    const size_t lastListing = page.rfind(Listing);
+    if (start == npos || lastListing == npos)
+        return false;
+    *block = Block();
+    block->m_block = page.substr(start, lastListing + 17 - start);
+    return true;
+}
+
+// Looks for `needle` (or `upper`, see Search) in the lines from the current
+// position, at most `limit` of them, in the bytes up to `bound`. TooFar:
+// `limit` lines passed without it; RanOut: the bytes ended first.
+// `wholeBlock`: `bound` is the end of the block, where a last line without a
+// line feed still counts as a line.
+Block::Look Block::look(std::string_view needle, std::string_view upper, size_t bound, int limit,
+                        bool wholeBlock, Hit *hit, bool skipLine) const
+{
+    Search s;
+    s.needle = needle;
+    s.upper = upper;
+    s.limit = limit;
+    Cursor c{m_pos, skipLine ? -1 : 0, m_pos};
+    switch (search(m_block.data(), bound, s, c)) {
+    case Result::Hit:
+        hit->at = c.at;
+        hit->lineStart = c.lineStart;
+        hit->lineEnd = c.lineEnd;
+        return Look::Found;
+    case Result::TooFar:
+        return Look::TooFar;
+    case Result::More:
+        break;
+    }
+    if (wholeBlock && c.lines >= 0 && bound > m_pos && m_block[bound - 1] != '\n' && c.lines + 1 >= limit)
+        return Look::TooFar;
+    return Look::RanOut;
+}
+
+size_t Block::lineEnd(size_t at) const
+{
+    const void *lf = std::memchr(m_block.data() + at, '\n', m_block.size() - at);
+    return lf ? size_t(static_cast<const char *>(lf) - m_block.data()) : m_block.size();
+}
+
+std::string_view Block::takeLine(const Hit &hit)
+{
+    const size_t end = hit.lineEnd != npos ? hit.lineEnd : lineEnd(hit.at);
+    m_pos = end + 1;
+    return m_block.substr(hit.lineStart, end - hit.lineStart);
+}
+
+bool Block::findLine(std::string_view needle, int limit, std::string_view *line)
+{
+    Hit hit;
+    if (look(needle, std::string_view(), m_block.size(), limit, true, &hit) != Look::Found)
+        return false;
+    *line = takeLine(hit);
+    return true;
+}
+
+bool Block::Framed() const
+{
+    // Lines holding "LISTING", counted up to two.
+    int lines = 0;
+    size_t at = 0;
+    while (lines < 2 && (at = find(m_block.data(), at, m_block.size(), Listing)) != npos) {
+        ++lines;
+        const void *lf = std::memchr(m_block.data() + at, '\n', m_block.size() - at);
+        if (!lf)
+            break;
+        at = size_t(static_cast<const char *>(lf) - m_block.data()) + 1;
+    }
+    return lines >= 2;
+}
+
+bool Block::ReadTotal(int *total)
+{
+    std::string_view line;
+    if (!findLine(CountLine, NoLimit, &line))
+        return false;
+    // The first run of ASCII digits in the line is the total. A thousands
+    // separator between digits belongs to the number: reading "1,060" as 1
+    // would end the list after one row and mark every other auction deleted.
+    const auto isDigit = [&line](size_t i) { return i < line.size() && line[i] >= '0' && line[i] <= '9'; };
+    size_t d = 0;
+    while (d < line.size() && !isDigit(d))
+        ++d;
+    if (d == line.size())
+        return false;
+    QByteArray digits;
+    size_t e = d;
+    while (isDigit(e) || (line[e] == ',' && isDigit(e + 1) && e > d)) {
+        if (line[e] != ',')
+            digits.append(line[e]);
+        ++e;
+    }
+    bool ok = false;
+    *total = digits.toInt(&ok);
+    return ok;
+}
+
+void Block::SkipPastListing()
+{
+    std::string_view line;
+    if (!findLine(Listing, NoLimit, &line))
+        m_pos = m_block.size();
+}
+
+bool Block::endTimeLine(std::string_view *line)
+{
+    // "right" or "RIGHT", whichever line comes first.
+    Hit hit;
+    if (look("right", "RIGHT", m_block.size(), EndTimeLineLimit, true, &hit) != Look::Found)
+        return false;
+    *line = takeLine(hit);
+    return true;
+}
+
+End Block::ReadRows(Hooks &hooks, const char **failDetail)
+{
+    *failDetail = nullptr;
+    auto fail = [failDetail](const char *detail) {
+        *failDetail = detail;
+        return End::Failed;
+    };
+    std::string_view line;
+    for (;;) {
+        // the line that opens a row is not examined
+        hooks.checkPause();
+        if (m_pos >= m_block.size())
+            return End::RanOut;
+        if (hooks.stopRequested())
+            return End::Stopped;
+
+        // the row's check box carries the auction ID; a "LISTING" line first
+        // ends the page (both looked for after the opening line)
+        hooks.checkPause();
+        Hit box;
+        const Look boxLook =
+            look("checkbox", std::string_view(), m_block.size(), CheckboxLineLimit, true, &box, true);
+        const bool boxFound = boxLook == Look::Found;
+        Hit listing;
+        if (look(Listing, std::string_view(), boxFound ? box.lineStart : m_block.size(), CheckboxLineLimit,
+                 !boxFound, &listing, true) == Look::Found) {
+            takeLine(listing);
+            return End::PageDone;
+        }
+        if (boxLook == Look::TooFar)
+            return fail("商品ID取得失敗[checkbox]");
+        if (boxLook == Look::RanOut) {
+            m_pos = m_block.size();
+            return End::RanOut;
+        }
+        line = takeLine(box);
+
+        Row row;
+        // value="..." up to the last double quote
+        const qsizetype v = indexOf(line, "value");
+        const qsizetype lastQuote = lastIndexOf(line, '"');
+        if (v < 0 || lastQuote < v + 7)
+            return fail("商品ID取得失敗[checkbox]");
+        row.aid = between(line, v + 7, lastQuote);
+
+        // the newest auction already stored ends the scan
+        if (hooks.isStopAid(row.aid))
+            return End::StopAidReached;
+
+        // the link to the auction page and its title
+        hooks.checkPause();
+        if (!findLine("left", UrlLineLimit, &line))
+            return fail("URL取得失敗[left]");
+        const qsizetype h = indexOf(line, "href");
+        const qsizetype q = h < 0 ? -1 : indexOf(line, '"', h + 4);
+        const qsizetype qEnd = q < 0 ? -1 : indexOf(line, '"', q + 2);
+        if (qEnd < 0)
+            return fail("URL取得失敗[left]");
+        row.url = between(line, q + 1, qEnd);
+        qsizetype titleEnd = indexOf(line, "</a>");
+        if (titleEnd < 0)
+            titleEnd = sizeWithoutCr(line);
+        row.title = between(line, qEnd + 2, titleEnd);
+
+        // the price, written before "円"
+        hooks.checkPause();
+        if (!findLine(Yen, PriceLineLimit, &line))
+            return fail("落札価格取得失敗[円]");
+        const qsizetype b = lastIndexOf(line, "<b>");
+        const qsizetype yen = indexOf(line, Yen);
+        row.price = between(line, b < 0 ? 0 : b + 3, yen - 1);
+
+        // the end time, in the right-aligned cell
+        hooks.checkPause();
+        if (!endTimeLine(&line))
+            return End::NoEndTime;
+        const qsizetype gt = indexOf(line, '>');
+        qsizetype td = lastIndexOf(line, "</td>");
+        if (td < 0)
+            td = sizeWithoutCr(line);
+        row.endTime = between(line, gt + 1, td);
+
+        // the seller, linked to the seller's page
+        hooks.checkPause();
+        if (!findLine("openuser", SellerLineLimit, &line))
+            return fail("出品者ID取得失敗[openuser]");
+        const qsizetype sq = lastIndexOf(line, '"');
+        if (sq < 0)
+            return fail("出品者ID取得失敗[openuser]");
+        const qsizetype lt = indexOf(line, '<', sq + 2);
+        row.seller = between(line, sq + 2, lt < 0 ? sizeWithoutCr(line) : lt);
+
+        // The row is complete. The announced total reached, a stop, or the
+        // end of the block.
+        if (hooks.row(row))
+            return End::PageDone;
+        if (hooks.stopRequested())
+            return End::Stopped;
+        if (m_pos >= m_block.size())
+            return End::RanOut;
+    }
+}
+
+} // namespace WonList
