@@ -8,6 +8,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${TESSALY_BUILD_DIR:-$ROOT/build}"
+source "$ROOT/scripts/env.sh"
 HOME_DIR="${1:?usage: demo.sh <data home>}"
 shift || true
 
