@@ -32,29 +32,17 @@ constexpr int NoLimit = INT_MAX;
 
 // ---------------------------------------------------------------------------
 // Searching many bytes: a vector of positions at a time, the places where the
-// first and the last byte of the needle both match are compared in full. Line
-// feeds are counted on the way, and the start of the line of a hit is known
-// without going back.
+// first and the last byte of the needle both match are compared in full. The
+// lines passed on the way are counted afterwards, and only where they could
+// matter: fewer bytes than the limit cannot hold that many line feeds.
 
-struct Search
+// A marker, and optionally the same marker in capitals (`upper`; the first
+// and last byte of `needle` are lower-case letters then).
+struct Needle
 {
-    std::string_view needle; // two bytes or more for the vector loops
-    // Also accept `upper`, the needle in capitals (its first and last byte are
-    // lower-case letters then).
+    std::string_view needle; // not empty
     std::string_view upper;
-    int limit = INT_MAX;     // line feeds that may pass before a hit
 };
-
-// Where a search got to.
-struct Cursor
-{
-    size_t at;                // next position to look at, or the hit
-    int lines = 0;            // line feeds passed; -1 while in a line to skip
-    size_t lineStart;         // start of the line of `at`
-    size_t lineEnd = npos;    // after a hit: the end of its line when seen
-};
-
-enum class Result { Hit, TooFar, More };
 
 // Needles are short: compared in place rather than by a library call.
 [[gnu::always_inline]] inline bool sameBytes(const char *a, const char *b, size_t k)
@@ -66,104 +54,72 @@ enum class Result { Hit, TooFar, More };
     return true;
 }
 
-[[gnu::always_inline]] inline bool matchesAt(const char *at, const Search &s)
+[[gnu::always_inline]] inline bool matchesAt(const char *at, const Needle &n)
 {
-    const size_t k = s.needle.size();
-    if (sameBytes(at, s.needle.data(), k))
+    const size_t k = n.needle.size();
+    if (sameBytes(at, n.needle.data(), k))
         return true;
-    return !s.upper.empty() && sameBytes(at, s.upper.data(), k);
+    return !n.upper.empty() && sameBytes(at, n.upper.data(), k);
 }
 
-[[gnu::always_inline]] inline unsigned highestBit(unsigned mask)
+// The first candidate in `candidates` (bit i: position i + at) that holds the
+// needle; npos when none.
+[[gnu::always_inline]] inline size_t firstMatch(const char *p, size_t at, unsigned candidates, const Needle &n)
 {
-    return 31u - unsigned(__builtin_clz(mask));
-}
-
-[[gnu::always_inline]] inline int bitCount(unsigned mask)
-{
-    int n = 0;
-    for (; mask; mask &= mask - 1)
-        ++n;
-    return n;
-}
-
-// One vector's worth of positions from `i`: `feeds` marks the line feeds,
-// `candidates` the places where a needle may start.
-[[gnu::always_inline]] inline Result takeChunk(const char *p, size_t i, unsigned feeds, unsigned candidates, const Search &s, Cursor &c)
-{
-    if (c.lines < 0) {
-        // Still in the line to skip: nothing in it counts.
-        if (!feeds)
-            return Result::More;
-        const unsigned end = unsigned(__builtin_ctz(feeds));
-        const unsigned upToEnd = end == 31 ? ~0u : (2u << end) - 1;
-        candidates &= ~upToEnd;
-        feeds &= ~upToEnd;
-        c.lines = 0;
-        c.lineStart = i + end + 1;
-    }
     for (; candidates; candidates &= candidates - 1) {
         const unsigned bit = unsigned(__builtin_ctz(candidates));
-        if (matchesAt(p + i + bit, s)) {
-            const unsigned before = feeds & ((1u << bit) - 1);
-            if (before) {
-                c.lines += bitCount(before);
-                if (c.lines >= s.limit)
-                    return Result::TooFar;
-                c.lineStart = i + highestBit(before) + 1;
-            }
-            const unsigned after = feeds & ~before & ~(1u << bit);
-            c.lineEnd = after ? i + unsigned(__builtin_ctz(after)) : npos;
-            c.at = i + bit;
-            return Result::Hit;
-        }
+        if (matchesAt(p + at + bit, n))
+            return at + bit;
     }
-    if (feeds) {
-        c.lines += bitCount(feeds);
-        if (c.lines >= s.limit)
-            return Result::TooFar;
-        c.lineStart = i + highestBit(feeds) + 1;
-    }
-    return Result::More;
+    return npos;
 }
 
-// The vector loops look at every position from which a whole vector (and the
-// needle's tail) still fits; what is left is looked at by one more vector
-// that ends at the last possible start, overlapping what was seen (those
-// positions masked out). Afterwards c.at is the first position where the
-// needle no longer fits. Ranges too short for one vector are left alone.
+// The vector loops look at every start from which a whole vector (and the
+// needle's tail) fits; what is left is looked at by one more vector that ends
+// at the last possible start, overlapping what was seen (those positions
+// masked out). They need the range to hold one vector at least.
 #ifdef __SSE2__
-Result searchSse2(const char *p, size_t to, const Search &s, Cursor &c)
+size_t findSse2(const char *p, size_t from, size_t to, const Needle &n)
 {
-    const size_t k = s.needle.size();
-    if (to - c.at < k - 1 + 16)
-        return Result::More;
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i foldBits = _mm_set1_epi8(s.upper.empty() ? 0 : 0x20);
-    const __m128i first = _mm_set1_epi8(s.needle[0]);
-    const __m128i last = _mm_set1_epi8(s.needle[k - 1]);
-    auto masks = [&](size_t i, unsigned *feeds) {
+    const size_t k = n.needle.size();
+    const __m128i foldBits = _mm_set1_epi8(n.upper.empty() ? 0 : 0x20);
+    const __m128i first = _mm_set1_epi8(n.needle[0]);
+    const __m128i last = _mm_set1_epi8(n.needle[k - 1]);
+    auto candidates = [&](size_t i) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + k - 1));
-        *feeds = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, lf)));
         return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, foldBits), first),
                                                         _mm_cmpeq_epi8(_mm_or_si128(b, foldBits), last))));
     };
-    unsigned feeds = 0;
-    for (; c.at + k - 1 + 16 <= to; c.at += 16) {
-        const unsigned candidates = masks(c.at, &feeds);
-        if (const Result r = takeChunk(p, c.at, feeds, candidates, s, c); r != Result::More)
-            return r;
+    size_t i = from;
+    for (; i + k - 1 + 16 <= to; i += 16) {
+        if (const unsigned c = candidates(i)) {
+            const size_t at = firstMatch(p, i, c, n);
+            if (at != npos)
+                return at;
+        }
     }
     const size_t j = to - (k - 1) - 16;
-    if (c.at > j) {
-        const unsigned seen = (1u << (c.at - j)) - 1;
-        const unsigned candidates = masks(j, &feeds) & ~seen;
-        if (const Result r = takeChunk(p, j, feeds & ~seen & 0xFFFFu, candidates, s, c); r != Result::More)
-            return r;
+    if (i > j) {
+        const unsigned seen = (1u << (i - j)) - 1;
+        return firstMatch(p, j, candidates(j) & ~seen, n);
     }
-    c.at = to - (k - 1);
-    return Result::More;
+    return npos;
+}
+
+// Line feeds in p[from, to).
+size_t countFeedsSse2(const char *p, size_t from, size_t to)
+{
+    const __m128i lf = _mm_set1_epi8('\n');
+    size_t count = 0;
+    size_t i = from;
+    for (; i + 16 <= to; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        count += size_t(__builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, lf)))));
+    }
+    for (; i < to; ++i)
+        count += p[i] == '\n';
+    return count;
 }
 #endif
 
@@ -172,61 +128,32 @@ Result searchSse2(const char *p, size_t to, const Search &s, Cursor &c)
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-Result searchAvx2(const char *p, size_t to, const Search &s, Cursor &c)
+size_t findAvx2(const char *p, size_t from, size_t to, const Needle &n)
 {
-    const size_t k = s.needle.size();
-    if (to - c.at < k - 1 + 32)
-        return Result::More;
-    const __m256i lf = _mm256_set1_epi8('\n');
-    const __m256i foldBits = _mm256_set1_epi8(s.upper.empty() ? 0 : 0x20);
-    const __m256i first = _mm256_set1_epi8(s.needle[0]);
-    const __m256i last = _mm256_set1_epi8(s.needle[k - 1]);
-    auto masks = [&](size_t i, unsigned *feeds) {
+    const size_t k = n.needle.size();
+    const __m256i foldBits = _mm256_set1_epi8(n.upper.empty() ? 0 : 0x20);
+    const __m256i first = _mm256_set1_epi8(n.needle[0]);
+    const __m256i last = _mm256_set1_epi8(n.needle[k - 1]);
+    auto candidates = [&](size_t i) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + k - 1));
-        *feeds = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lf)));
         return unsigned(_mm256_movemask_epi8(
             _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, foldBits), first),
                              _mm256_cmpeq_epi8(_mm256_or_si256(b, foldBits), last))));
     };
-    unsigned feeds = 0;
-    for (; c.at + k - 1 + 32 <= to; c.at += 32) {
-        const unsigned candidates = masks(c.at, &feeds);
-        if (const Result r = takeChunk(p, c.at, feeds, candidates, s, c); r != Result::More)
-            return r;
-    }
-    const size_t j = to - (k - 1) - 32;
-    if (c.at > j) {
-        const unsigned seen = (1u << (c.at - j)) - 1;
-        const unsigned candidates = masks(j, &feeds) & ~seen;
-        if (const Result r = takeChunk(p, j, feeds & ~seen, candidates, s, c); r != Result::More)
-            return r;
-    }
-    c.at = to - (k - 1);
-    return Result::More;
-}
-
-// The first place of `needle` (two bytes or more) in p[from, to), where a
-// whole vector fits; npos when none there. `from` receives where the bytes
-// left begin.
-size_t findAvx2(const char *p, size_t &from, size_t to, std::string_view needle)
-{
-    const size_t k = needle.size();
-    const __m256i first = _mm256_set1_epi8(needle[0]);
-    const __m256i last = _mm256_set1_epi8(needle[k - 1]);
     size_t i = from;
     for (; i + k - 1 + 32 <= to; i += 32) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + k - 1));
-        unsigned candidates = unsigned(
-            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
-        for (; candidates; candidates &= candidates - 1) {
-            const unsigned bit = unsigned(__builtin_ctz(candidates));
-            if (sameBytes(p + i + bit + 1, needle.data() + 1, k - 2))
-                return i + bit;
+        if (const unsigned c = candidates(i)) {
+            const size_t at = firstMatch(p, i, c, n);
+            if (at != npos)
+                return at;
         }
     }
-    from = i;
+    const size_t j = to - (k - 1) - 32;
+    if (i > j) {
+        const unsigned seen = unsigned((1ull << (i - j)) - 1);
+        return firstMatch(p, j, candidates(j) & ~seen, n);
+    }
     return npos;
 }
 
@@ -246,57 +173,74 @@ bool hasAvx2()
 #endif
 }
 
-// Searches p[c.at, to). More: the bytes ended without a hit.
-Result search(const char *p, size_t to, const Search &s, Cursor &c)
+// First position of the needle in p[from, to), npos when none.
+size_t find(const char *p, size_t from, size_t to, const Needle &n)
 {
-    const size_t k = s.needle.size();
-    if (k >= 2 && to >= c.at) {
-        Result r = Result::More;
-#ifdef WONLIST_AVX2
-        if (hasAvx2())
-            r = searchAvx2(p, to, s, c);
-#endif
-#ifdef __SSE2__
-        if (r == Result::More)
-            r = searchSse2(p, to, s, c);
-#endif
-        if (r != Result::More)
-            return r;
-    }
-    const char first = s.needle[0];
-    const char firstUpper = s.upper.empty() ? first : s.upper[0];
-    for (size_t i = c.at; i < to; ++i) {
-        if (p[i] == '\n') {
-            if (++c.lines >= s.limit)
-                return Result::TooFar;
-            c.lineStart = i + 1;
-        } else if (c.lines >= 0 && (p[i] == first || p[i] == firstUpper) && i + k <= to && matchesAt(p + i, s)) {
-            c.at = i;
-            return Result::Hit;
-        }
-    }
-    c.at = to;
-    return Result::More;
-}
-
-// First position of `needle` (not empty) in p[from, to), npos when none.
-size_t find(const char *p, size_t from, size_t to, std::string_view needle)
-{
-    if (to < from || to - from < needle.size())
+    const size_t k = n.needle.size();
+    if (to < from || to - from < k)
         return npos;
 #ifdef WONLIST_AVX2
-    if (needle.size() >= 2 && hasAvx2()) {
-        const size_t at = findAvx2(p, from, to, needle);
-        if (at != npos)
-            return at;
-    }
+    if (to - from >= k - 1 + 32 && hasAvx2())
+        return findAvx2(p, from, to, n);
 #endif
-    Search s;
-    s.needle = needle;
-    Cursor c{from, 0, from};
-    return search(p, to, s, c) == Result::Hit ? c.at : npos;
+#ifdef __SSE2__
+    if (to - from >= k - 1 + 16)
+        return findSse2(p, from, to, n);
+#endif
+    if (n.upper.empty()) {
+        // few bytes, or no vectors: the first byte by memchr
+        const char *at = p + from;
+        const char *lastStart = p + to - k;
+        while (at <= lastStart) {
+            at = static_cast<const char *>(std::memchr(at, n.needle[0], size_t(lastStart - at) + 1));
+            if (!at)
+                return npos;
+            if (sameBytes(at + 1, n.needle.data() + 1, k - 1))
+                return size_t(at - p);
+            ++at;
+        }
+        return npos;
+    }
+    for (size_t i = from; i + k <= to; ++i) {
+        if (matchesAt(p + i, n))
+            return i;
+    }
+    return npos;
 }
 
+size_t find(const char *p, size_t from, size_t to, std::string_view needle)
+{
+    Needle n;
+    n.needle = needle;
+    return find(p, from, to, n);
+}
+
+// Line feeds in p[from, to).
+size_t countFeeds(const char *p, size_t from, size_t to)
+{
+#ifdef __SSE2__
+    return countFeedsSse2(p, from, to);
+#else
+    size_t count = 0;
+    for (size_t i = from; i < to; ++i)
+        count += p[i] == '\n';
+    return count;
+#endif
+}
+
+// The first line feed in p[from, to), npos when none.
+size_t feedAfter(const char *p, size_t from, size_t to)
+{
+    const void *lf = from < to ? std::memchr(p + from, '\n', to - from) : nullptr;
+    return lf ? size_t(static_cast<const char *>(lf) - p) : npos;
+}
+
+// The last line feed in p[from, to), npos when none.
+size_t feedBefore(const char *p, size_t from, size_t to)
+{
+    const void *lf = from < to ? memrchr(p + from, '\n', to - from) : nullptr;
+    return lf ? size_t(static_cast<const char *>(lf) - p) : npos;
+}
 // ---------------------------------------------------------------------------
 // Positions inside a line as the page rules count them: -1 for "none". Lines
 // are short; what is near is looked for byte by byte.
@@ -387,7 +331,7 @@ bool Block::NextPage(std::string_view page, Block *block)
     return true;
 }
 
-// Looks for `needle` (or `upper`, see Search) in the lines from the current
+// Looks for `needle` (or `upper`, see Needle) in the lines from the current
 // position, at most `limit` of them, in the bytes up to `bound`. TooFar:
 // `limit` lines passed without it; RanOut: the bytes ended first.
 // `wholeBlock`: `bound` is the end of the block, where a last line without a
@@ -395,23 +339,35 @@ bool Block::NextPage(std::string_view page, Block *block)
 Block::Look Block::look(std::string_view needle, std::string_view upper, size_t bound, int limit,
                         bool wholeBlock, Hit *hit, bool skipLine) const
 {
-    Search s;
-    s.needle = needle;
-    s.upper = upper;
-    s.limit = limit;
-    Cursor c{m_pos, skipLine ? -1 : 0, m_pos};
-    switch (search(m_block.data(), bound, s, c)) {
-    case Result::Hit:
-        hit->at = c.at;
-        hit->lineStart = c.lineStart;
-        hit->lineEnd = c.lineEnd;
-        return Look::Found;
-    case Result::TooFar:
-        return Look::TooFar;
-    case Result::More:
-        break;
+    const char *p = m_block.data();
+    size_t start = m_pos;
+    if (skipLine) {
+        const size_t lf = feedAfter(p, m_pos, bound);
+        if (lf == npos)
+            return Look::RanOut;
+        start = lf + 1;
     }
-    if (wholeBlock && c.lines >= 0 && bound > m_pos && m_block[bound - 1] != '\n' && c.lines + 1 >= limit)
+    Needle n;
+    n.needle = needle;
+    n.upper = upper;
+    const size_t at = find(p, start, bound, n);
+    if (at != npos) {
+        const size_t lf = feedBefore(p, start, at);
+        const size_t lineStart = lf == npos ? start : lf + 1;
+        // fewer bytes than the limit cannot hold that many line feeds
+        if (limit != NoLimit && lineStart - start >= size_t(limit) && countFeeds(p, start, lineStart) >= size_t(limit))
+            return Look::TooFar;
+        hit->at = at;
+        hit->lineStart = lineStart;
+        hit->lineEnd = npos;
+        return Look::Found;
+    }
+    if (limit == NoLimit || bound < start || bound - start + 1 < size_t(limit))
+        return Look::RanOut;
+    const size_t lines = countFeeds(p, start, bound);
+    if (lines >= size_t(limit))
+        return Look::TooFar;
+    if (wholeBlock && start < bound && p[bound - 1] != '\n' && lines + 1 >= size_t(limit))
         return Look::TooFar;
     return Look::RanOut;
 }
