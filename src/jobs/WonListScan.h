@@ -81,12 +81,10 @@ private:
     {
         size_t at = 0;
         size_t lineStart = 0;
-        size_t lineEnd = std::string_view::npos; // when already known
+        size_t lineEnd = 0; // its line feed, or the end of the block
     };
-    // `skipLine`: the line at the current position is passed over unread.
-    Look look(std::string_view needle, std::string_view upper, size_t bound, int limit, bool wholeBlock,
-              Hit *hit, bool skipLine = false) const;
-    size_t lineEnd(size_t at) const;
+    Look look(std::string_view needle, std::string_view upper, size_t from, size_t bound, int limit,
+              bool wholeBlock, Hit *hit) const;
     // The line of `hit`; the position moves past it.
     std::string_view takeLine(const Hit &hit);
     bool findLine(std::string_view needle, int limit, std::string_view *line);
