@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -824,8 +825,11 @@ bool hasAvx2()
 #endif
 #endif
 
+std::atomic<int> g_vectorLevel{3};
+
 QByteArray convertEucJp(const QByteArray &in)
 {
+    const int level = g_vectorLevel.load(std::memory_order_relaxed);
     const Tables &t = tables();
     const auto *p = reinterpret_cast<const unsigned char *>(in.constData());
     const size_t n = size_t(in.size());
@@ -833,11 +837,11 @@ QByteArray convertEucJp(const QByteArray &in)
     Writer w{out.data()};
     size_t i = 0;
 #ifdef __SSE2__
-    if (t.blockRowsComplete) {
+    if (t.blockRowsComplete && level >= 1) {
 #ifdef TESSALY_EUC_AVX2
-        if (hasAvx512())
+        if (level >= 3 && hasAvx512())
             i = convertEucJpAvx512(t, p, n, i, w);
-        if (hasAvx2())
+        if (level >= 2 && hasAvx2())
             i = convertEucJpAvx2(t, p, n, i, w);
 #endif
         while (i + 16 <= n) {
@@ -1129,6 +1133,11 @@ size_t firstHighByte(const QByteArray &in)
 }
 
 } // namespace
+
+void LimitVectorPaths(int level)
+{
+    g_vectorLevel.store(level, std::memory_order_relaxed);
+}
 
 QByteArray charsetOfContentType(const QByteArray &contentType)
 {

@@ -55,6 +55,7 @@ private slots:
     void replacesBrokenBytes_data();
     void replacesBrokenBytes();
     void findsJapaneseFarIntoAnAsciiPage();
+    void eucJpAgreesWithIcuOnRandomText_data();
     void eucJpAgreesWithIcuOnRandomText();
     void readsCharsetOfContentType_data();
     void readsCharsetOfContentType();
@@ -179,8 +180,22 @@ void TestJapaneseText::findsJapaneseFarIntoAnAsciiPage()
     }
 }
 
+void TestJapaneseText::eucJpAgreesWithIcuOnRandomText_data()
+{
+    // Every converter path the processor offers (a path it lacks falls back
+    // to the next narrower one).
+    QTest::addColumn<int>("vectorLevel");
+    QTest::newRow("plain") << 0;
+    QTest::newRow("SSE2") << 1;
+    QTest::newRow("AVX2") << 2;
+    QTest::newRow("AVX-512") << 3;
+}
+
 void TestJapaneseText::eucJpAgreesWithIcuOnRandomText()
 {
+    QFETCH(int, vectorLevel);
+    JapaneseText::LimitVectorPaths(vectorLevel);
+    const auto restore = qScopeGuard([] { JapaneseText::LimitVectorPaths(3); });
     // Characters of every kind of EUC-JP two-byte row, mixed with ASCII runs
     // of every length (so characters fall on every position of the blocks
     // the converter works in) and with bytes that are never valid.
@@ -205,7 +220,7 @@ void TestJapaneseText::eucJpAgreesWithIcuOnRandomText()
     for (int round = 0; round < 400; ++round) {
         QString text;
         QByteArray euc;
-        const int pieces = random.bounded(40);
+        const int pieces = random.bounded(120);
         // At most one broken byte: more would rightly make the declaration
         // of the encoding look false.
         const int broken = random.bounded(2 * pieces + 1);
