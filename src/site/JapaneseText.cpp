@@ -420,6 +420,21 @@ inline void convertEucJpUnit(const Tables &t, const unsigned char *p, size_t n, 
     }
 }
 
+// The general way for the 16 bytes from p[i] (a character boundary); the last
+// character may reach beyond them.
+inline void convertGeneral16(const Tables &t, const unsigned char *p, size_t n, size_t &i, Writer &w)
+{
+    const size_t end = i + 16;
+    while (i < end) {
+        if (p[i] < 0x80) {
+            w.byte(p[i]);
+            ++i;
+        } else {
+            convertEucJpUnit(t, p, n, i, w);
+        }
+    }
+}
+
 #ifdef __SSE2__
 // Byte mask (0xFF per set bit) of the 16-bit mask `m`.
 inline __m128i expandMask(unsigned m)
@@ -522,6 +537,52 @@ inline size_t convertEucJpBlock(const unsigned char *p, char *out)
 }
 #if defined(__GNUC__) && defined(__x86_64__)
 #define TESSALY_EUC_AVX2 1
+
+// Writes the CP932 form of the two-byte character at `p` to out[0] and out[1].
+inline void writeLookedUp(const Tables &t, const unsigned char *p, char *out)
+{
+    const uint16_t bytes = t.eucJp[(p[0] << 8) | p[1]];
+    out[0] = char(bytes & 0xFF);
+    out[1] = char(bytes >> 8);
+}
+
+// Looks up every character of the block at p[i] whose first byte `first`
+// marks (bit k for byte k), and the one the block before ended in when
+// `carried`; the block's bytes are already copied to `out`.
+inline void lookUpBlock(const Tables &t, const unsigned char *p, size_t i, char *out, uint64_t first,
+                        bool carried)
+{
+    for (uint64_t f = first; f; f &= f - 1) {
+        const unsigned k = unsigned(__builtin_ctzll(f));
+        writeLookedUp(t, p + i + k, out + k);
+    }
+    if (carried)
+        writeLookedUp(t, p + i - 1, out - 1);
+}
+
+// The general way, from the start of the character the block at p[i] starts
+// in, for 16 bytes (a character may reach beyond them).
+inline void generalBlock(const Tables &t, const unsigned char *p, size_t n, size_t &i, Writer &w,
+                         uint64_t &carry)
+{
+    if (carry) {
+        --i;
+        --w.p;
+        carry = 0;
+    }
+    convertGeneral16(t, p, n, i, w);
+}
+
+// Where the block converters stop: before a character the last block
+// started but did not finish.
+inline size_t stepBackOverCarry(size_t i, Writer &w, uint64_t carry)
+{
+    if (carry) {
+        --i;
+        --w.p;
+    }
+    return i;
+}
 
 // The 32-byte form of the block conversion for processors with AVX2. Blocks
 // follow each other at a fixed stride, so no block waits for the one before
@@ -629,29 +690,14 @@ __attribute__((target("avx2"))) size_t convertEucJpAvx2(const Tables &t, const u
                     const __m256i result = _mm256_blendv_epi8(v, _mm256_blendv_epi8(trail, lead, firstMask), v);
                     _mm256_storeu_si256(reinterpret_cast<__m256i *>(w.p), result);
                     converted = true;
-                    if (lookUpCarried) {
-                        // The character the block before ended in.
-                        const uint16_t bytes = t.eucJp[(p[i - 1] << 8) | p[i]];
-                        w.p[-1] = char(bytes & 0xFF);
-                        w.p[0] = char(bytes >> 8);
-                    }
+                    if (lookUpCarried)
+                        writeLookedUp(t, p + i - 1, w.p - 1); // the character the block before ended in
                     lookUpCarried = false;
                 }
             }
             if (!converted) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i *>(w.p), v);
-                for (uint32_t f = firstHere; f; f &= f - 1) {
-                    const unsigned k = unsigned(__builtin_ctz(f));
-                    const uint16_t bytes = t.eucJp[(p[i + k] << 8) | p[i + k + 1]];
-                    w.p[k] = char(bytes & 0xFF);
-                    w.p[k + 1] = char(bytes >> 8);
-                }
-                if (carry) {
-                    // The character the block before ended in.
-                    const uint16_t bytes = t.eucJp[(p[i - 1] << 8) | p[i]];
-                    w.p[-1] = char(bytes & 0xFF);
-                    w.p[0] = char(bytes >> 8);
-                }
+                lookUpBlock(t, p, i, w.p, firstHere, carry != 0);
                 lookUpCarried = (first >> 32) != 0;
             }
             carry = first >> 32;
@@ -659,29 +705,10 @@ __attribute__((target("avx2"))) size_t convertEucJpAvx2(const Tables &t, const u
             w.p += 32;
             continue;
         }
-        // The general way, from the start of the character the block starts
-        // in, for 16 bytes (a character may reach beyond them).
-        if (carry) {
-            --i;
-            --w.p;
-            carry = 0;
-        }
+        generalBlock(t, p, n, i, w, carry);
         lookUpCarried = false;
-        const size_t end = i + 16;
-        while (i < end) {
-            if (p[i] < 0x80) {
-                w.byte(p[i]);
-                ++i;
-            } else {
-                convertEucJpUnit(t, p, n, i, w);
-            }
-        }
     }
-    if (carry) {
-        --i;
-        --w.p;
-    }
-    return i;
+    return stepBackOverCarry(i, w, carry);
 }
 
 // Marks the bytes of `next` in lo..hi (0xA1..0xFE, compared as signed bytes).
@@ -760,27 +787,14 @@ __attribute__((target("avx512f,avx512bw"))) size_t convertEucJpAvx512(const Tabl
                         _mm512_mask_blend_epi8(first, _mm512_mask_blend_epi8(second, v, trail), lead);
                     _mm512_storeu_si512(w.p, result);
                     converted = true;
-                    if (lookUpCarried) {
-                        const uint16_t bytes = t.eucJp[(p[i - 1] << 8) | p[i]];
-                        w.p[-1] = char(bytes & 0xFF);
-                        w.p[0] = char(bytes >> 8);
-                    }
+                    if (lookUpCarried)
+                        writeLookedUp(t, p + i - 1, w.p - 1); // the character the block before ended in
                     lookUpCarried = false;
                 }
             }
             if (!converted) {
                 _mm512_storeu_si512(w.p, v);
-                for (uint64_t f = first; f; f &= f - 1) {
-                    const unsigned k = unsigned(__builtin_ctzll(f));
-                    const uint16_t bytes = t.eucJp[(p[i + k] << 8) | p[i + k + 1]];
-                    w.p[k] = char(bytes & 0xFF);
-                    w.p[k + 1] = char(bytes >> 8);
-                }
-                if (carry) {
-                    const uint16_t bytes = t.eucJp[(p[i - 1] << 8) | p[i]];
-                    w.p[-1] = char(bytes & 0xFF);
-                    w.p[0] = char(bytes >> 8);
-                }
+                lookUpBlock(t, p, i, w.p, first, carry != 0);
                 lookUpCarried = (first >> 63) != 0;
             }
             carry = first >> 63;
@@ -788,27 +802,10 @@ __attribute__((target("avx512f,avx512bw"))) size_t convertEucJpAvx512(const Tabl
             w.p += 64;
             continue;
         }
-        if (carry) {
-            --i;
-            --w.p;
-            carry = 0;
-        }
+        generalBlock(t, p, n, i, w, carry);
         lookUpCarried = false;
-        const size_t end = i + 16;
-        while (i < end) {
-            if (p[i] < 0x80) {
-                w.byte(p[i]);
-                ++i;
-            } else {
-                convertEucJpUnit(t, p, n, i, w);
-            }
-        }
     }
-    if (carry) {
-        --i;
-        --w.p;
-    }
-    return i;
+    return stepBackOverCarry(i, w, carry);
 }
 
 bool hasAvx512()
@@ -851,17 +848,7 @@ QByteArray convertEucJp(const QByteArray &in)
                 w.p += done;
                 continue;
             }
-            // The general way, up to the end of the block (a character
-            // may reach beyond it).
-            const size_t end = i + 16;
-            while (i < end) {
-                if (p[i] < 0x80) {
-                    w.byte(p[i]);
-                    ++i;
-                } else {
-                    convertEucJpUnit(t, p, n, i, w);
-                }
-            }
+            convertGeneral16(t, p, n, i, w);
         }
     }
 #endif
