@@ -14,15 +14,21 @@ bool rowMatches(const QAbstractItemModel *model, int row, int column, const QStr
     return model->data(index, Qt::DisplayRole).toString().contains(text, Qt::CaseSensitive);
 }
 
+// Rows to search, or 0 when there is no list or no such column.
+int searchableRows(const QAbstractItemModel *model, int column)
+{
+    if (!model || column < -1 || ModelColumnOf(column) >= model->columnCount())
+        return 0;
+    return model->rowCount();
+}
+
 } // namespace
 
 int FindNextInColumn(const QAbstractItemModel *model, int currentRow, int column,
                      const QString &text)
 {
-    if (!model)
-        return -1;
-    const int count = model->rowCount();
-    if (count == 0 || column < -1 || ModelColumnOf(column) >= model->columnCount())
+    const int count = searchableRows(model, column);
+    if (count == 0)
         return -1;
     // Without a current row the first row is searched last.
     const int current = qBound(0, currentRow, count - 1);
@@ -40,10 +46,8 @@ int FindNextInColumn(const QAbstractItemModel *model, int currentRow, int column
 int FindPreviousInColumn(const QAbstractItemModel *model, int currentRow, int column,
                          const QString &text)
 {
-    if (!model)
-        return -1;
-    const int count = model->rowCount();
-    if (count == 0 || column < -1 || ModelColumnOf(column) >= model->columnCount())
+    const int count = searchableRows(model, column);
+    if (count == 0)
         return -1;
     if (currentRow < 0 || currentRow >= count) {
         for (int row = count - 1; row >= 0; --row) {

@@ -218,6 +218,15 @@ QList<CollectedBid> RowsOf(const ThreadBidDownload &w)
     return rows;
 }
 
+QString NewestStoredAuctionId(const QString &loginId)
+{
+    QSqlQuery q = Db::CreateQuery(QStringLiteral(
+        "SELECT Aid FROM T_BidData WHERE [LoginId]=:DATA_LOGINID AND [Index]=1"));
+    q.bindValue(QStringLiteral(":DATA_LOGINID"), loginId);
+    Db::Exec(q);
+    return q.next() ? q.value(0).toString() : QString();
+}
+
 BidMergeResult MergeNewOnly(const QString &loginId, const QList<CollectedBid> &rows,
                             const std::function<void()> &progress)
 {

@@ -63,6 +63,10 @@ namespace BidMerge {
 
 QList<CollectedBid> RowsOf(const ThreadBidDownload &worker);
 
+// The auction at list position 1 of this login, where a new-only download
+// stops; empty when none is stored (the download then reads every page).
+QString NewestStoredAuctionId(const QString &loginId);
+
 // `progress` runs after every 20 rows (the window keeps answering).
 BidMergeResult MergeNewOnly(const QString &loginId, const QList<CollectedBid> &rows,
                             const std::function<void()> &progress = {});

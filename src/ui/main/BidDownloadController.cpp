@@ -7,7 +7,7 @@
 #include "jobs/ThreadBidDownload.h"
 #include "site/Endpoints.h"
 #include "site/PasswordStore.h"
-#include "storage/Database.h"
+#include "storage/LoginIdTable.h"
 #include "storage/IniFile.h"
 #include "storage/Settings.h"
 #include "ui/main/FormNavi.h"
@@ -19,7 +19,6 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
@@ -90,12 +89,7 @@ void BidDownloadController::DownloadNew(bool byUser)
     // The newest stored auction of this login is where the scan stops.
     QString stopAid;
     try {
-        QSqlQuery q = Db::CreateQuery(QStringLiteral(
-            "SELECT Aid FROM T_BidData WHERE [LoginId]=:DATA_LOGINID AND [Index]=1"));
-        q.bindValue(QStringLiteral(":DATA_LOGINID"), m_navi->CurrentLoginId);
-        Db::Exec(q);
-        if (q.next())
-            stopAid = q.value(0).toString();
+        stopAid = BidMerge::NewestStoredAuctionId(m_navi->CurrentLoginId);
     } catch (const std::exception &e) {
         // The job cannot start; the commands become available again.
         m_navi->EndJob();
@@ -379,11 +373,7 @@ void BidDownloadController::registerDemoAccounts()
             PasswordStore::Write(id, password);   // into the keyring where one answers
         if (!m_navi->RegisteredLogins.contains(id)) {
             const bool main = k == 0 && m_navi->MainLoginId.isEmpty();
-            QSqlQuery q = Db::CreateQuery(QStringLiteral(
-                "INSERT INTO T_LoginId(LoginId,PassWord,Main) VALUES(:DATA_LOGINID,'',:DATA_MAIN)"));
-            q.bindValue(QStringLiteral(":DATA_LOGINID"), id);
-            q.bindValue(QStringLiteral(":DATA_MAIN"), main);
-            Db::Exec(q);
+            LoginIdTable::Register(id, main);
             m_navi->ComboBoxLoginId->addItem(id);
             if (main) {
                 m_navi->MainLoginId = id;

@@ -3,6 +3,7 @@
 #include "core/Constants.h"
 #include "core/TextUtils.h"
 #include "storage/Database.h"
+#include "storage/LoginIdTable.h"
 #include "storage/IniFile.h"
 #include "ui/WindowPlacement.h"
 #include "ui/main/FrameBid.h"
@@ -1278,16 +1279,13 @@ void TFormNavi::FormShow()
 
 void TFormNavi::ReadLoginIds()
 {
-    QSqlQuery q = Db::CreateQuery(QStringLiteral("SELECT * FROM T_LoginId ORDER BY rowid"));
-    Db::Exec(q);
     int n = 0;
-    while (q.next()) {
-        const QString id = q.value(QStringLiteral("LoginId")).toString();
-        QString password;
-        password = PasswordStore::Read(id);
+    for (const LoginIdTable::RegisteredLogin &login : LoginIdTable::ReadAll()) {
+        const QString &id = login.loginId;
+        const QString password = PasswordStore::Read(id);
         ComboBoxLoginId->addItem(id);
         RegisteredLogins.insert(id, password);
-        if (q.value(QStringLiteral("Main")).toBool()) {
+        if (login.main) {
             MainLoginId = id;
             MainLoginPassword = password;
         }
