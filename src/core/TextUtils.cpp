@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -153,27 +154,35 @@ MonthDayTime parseSiteTime(const QString &text)
     return r;
 }
 
-// The year of a year-less month and day seen on `today`.
+// The year of a year-less month and day seen on `today`: the current year
+// when the date lies from 121 days before today to 120 days after it, the
+// previous year when it lies later, the next year when it lies earlier. A 29
+// February that the rule would put in a common year goes to the nearest leap
+// year next to it instead; with none, the text is no date.
 QDate completeYear(const MonthDayTime &t, const QDate &today, const QString &text)
 {
     const int year = today.year();
-    QDate d(year, t.month, t.day);
-    if (!d.isValid()) {
-        // 29 February in a common year: it belongs to the leap year next to it.
-        if (t.month == 2 && t.day == 29) {
-            if (QDate::isLeapYear(year - 1))
-                return QDate(year - 1, 2, 29);
-            if (QDate::isLeapYear(year + 1))
-                return QDate(year + 1, 2, 29);
-        }
-        throw std::invalid_argument(("not a valid date: " + text).toStdString());
-    }
-    const qint64 diff = today.daysTo(d);   // D - T in days
+    // The rule compares month and day only: a 29 February is measured in this
+    // year as if it existed (the day after 28 February).
+    const QDate here = QDate(year, t.month, 1).addDays(t.day - 1);
+    const qint64 diff = today.daysTo(here);
+    int chosen = year;
     if (diff >= 121)
-        return QDate(year - 1, t.month, t.day);
-    if (diff < -121)
-        return QDate(year + 1, t.month, t.day);
-    return d;
+        chosen = year - 1;
+    else if (diff < -121)
+        chosen = year + 1;
+    const QDate d(chosen, t.month, t.day);
+    if (d.isValid())
+        return d;
+    QDate nearest;
+    for (int y : {year - 1, year, year + 1}) {
+        const QDate c(y, t.month, t.day);
+        if (c.isValid() && (!nearest.isValid() || std::abs(today.daysTo(c)) < std::abs(today.daysTo(nearest))))
+            nearest = c;
+    }
+    if (!nearest.isValid())
+        throw std::invalid_argument(("not a valid date: " + text).toStdString());
+    return nearest;
 }
 
 QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
@@ -325,11 +334,8 @@ QString EndTimeWithYear(const QString &text, const QDate &today)
         return QString();
     const MonthDayTime t = parseSiteTime(text);
     const QDate d = completeYear(t, today, text);
-    if (d.year() < 0 || d.year() > 9999) {
-        return four(d.year()) + QStringLiteral("年") + two(d.month()) + QStringLiteral("月")
-               + two(d.day()) + QStringLiteral("日 ") + two(t.hour) + QStringLiteral("時")
-               + two(t.minute) + QStringLiteral("分");
-    }
+    if (d.year() < 1000 || d.year() > 9999)
+        throw std::invalid_argument(("not a four-digit year: " + text).toStdString());
     // "YYYY年MM月DD日 HH時MM分", written in place: this runs for every row a
     // list download merges.
     char16_t out[18];

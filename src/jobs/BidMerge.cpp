@@ -220,15 +220,20 @@ QList<CollectedBid> RowsOf(const ThreadBidDownload &w)
 
 QString NewestStoredAuctionId(const QString &loginId)
 {
+    // The live auction at the top of the site's list. A deleted row may still
+    // carry position 1 (it vanished from the site after its last download):
+    // stopping at it would never happen, and every listed auction would come
+    // in again as new.
     QSqlQuery q = Db::CreateQuery(QStringLiteral(
-        "SELECT Aid FROM T_BidData WHERE [LoginId]=:DATA_LOGINID AND [Index]=1"));
+        "SELECT Aid FROM T_BidData WHERE [LoginId]=:DATA_LOGINID AND [Index]>=1 AND DeleteFlg=false"
+        " ORDER BY [Index] ASC, rowid DESC LIMIT 1"));
     q.bindValue(QStringLiteral(":DATA_LOGINID"), loginId);
     Db::Exec(q);
     return q.next() ? q.value(0).toString() : QString();
 }
 
 BidMergeResult MergeNewOnly(const QString &loginId, const QList<CollectedBid> &rows,
-                            const std::function<void()> &progress)
+                            const QSet<QString> &shownAids)
 {
     return inTransaction([&](BidMergeResult &result) {
         if (rows.isEmpty())
@@ -244,19 +249,34 @@ BidMergeResult MergeNewOnly(const QString &loginId, const QList<CollectedBid> &r
         Db::Exec(shift);
         result.Shift = int(rows.size());
 
+        // An auction this login already stores (the scan ran past a stop that
+        // was missing from the site) is not stored a second time: it gets its
+        // new position back, like a known row of a full download.
+        RowStatement refresh(QStringLiteral("UPDATE ") + table()
+                             + QStringLiteral(" SET [Index]=:DATA_INDEX,UpdateFlg=true,DeleteFlg=false"
+                                              " WHERE Aid=:DATA_AID AND LoginId=:DATA_LOGINID"));
+        const int refreshIndex = refresh.index(":DATA_INDEX");
+        const int refreshAid = refresh.index(":DATA_AID");
+        const int refreshLogin = refresh.index(":DATA_LOGINID");
         Merger merger(loginId);
         result.Inserted.reserve(rows.size());
-        int n = 0;
         for (const CollectedBid &row : rows) {
+            refresh.bind(refreshIndex, row.Index);
+            refresh.bind(refreshAid, row.Aid);
+            refresh.bind(refreshLogin, loginId);
+            refresh.exec();
+            if (refresh.changes() > 0) {
+                if (shownAids.contains(row.Aid))
+                    result.NewIndex.insert(row.Aid, row.Index);
+                continue;
+            }
             result.Inserted.append(merger.insert(row));
-            if (++n % 20 == 0 && progress)
-                progress();
         }
     });
 }
 
 BidMergeResult MergeFull(const QString &loginId, const QList<CollectedBid> &rows,
-                         const QSet<QString> &shownAids, const std::function<void()> &progress)
+                         const QSet<QString> &shownAids)
 {
     return inTransaction([&](BidMergeResult &result) {
         QSet<QString> shown = shownAids;
@@ -278,7 +298,6 @@ BidMergeResult MergeFull(const QString &loginId, const QList<CollectedBid> &rows
         Merger merger(loginId);
         QJsonArray kept;      // auctions refreshed above
         QJsonArray newRows;   // rowids of the rows inserted now
-        int n = 0;
         for (const CollectedBid &row : rows) {
             refresh.bind(refreshIndex, row.Index);
             refresh.bind(refreshAid, row.Aid);
@@ -293,8 +312,6 @@ BidMergeResult MergeFull(const QString &loginId, const QList<CollectedBid> &rows
                 result.Inserted.append(merger.insert(row));
                 newRows.append(merger.lastRowId());
             }
-            if (++n % 20 == 0 && progress)
-                progress();
         }
 
         // Every other row of the login is no longer on the site: marked

@@ -3,8 +3,9 @@
 //
 // Two modes:
 //  - new only (the scan stopped at the newest stored auction): the stored rows
-//    of the login move down by the number of new rows and the new rows are
-//    inserted at the top;
+//    of the login move down by the number of collected rows and those rows
+//    take the top positions; an auction the login already stores is moved,
+//    never stored twice;
 //  - full: every stored row of the login is first marked deleted; a collected
 //    auction already stored for the same login and seller gets its new position
 //    back and loses the deleted mark (its flags, memo and tab stay); others are
@@ -55,7 +56,7 @@ struct BidMergeResult
     QString ErrorText;            // why the merge was undone
     QList<MergedBid> Inserted;    // page order
     int Shift = 0;                // new only: added to every stored position
-    QHash<QString, int> NewIndex; // full: auction shown in a list -> its new position
+    QHash<QString, int> NewIndex; // auction shown in a list that was moved -> its new position
     QSet<QString> Vanished;       // full: shown auctions the site no longer lists
 };
 
@@ -63,17 +64,17 @@ namespace BidMerge {
 
 QList<CollectedBid> RowsOf(const ThreadBidDownload &worker);
 
-// The auction at list position 1 of this login, where a new-only download
-// stops; empty when none is stored (the download then reads every page).
+// The newest live auction of this login (the lowest list position, deleted
+// rows left out), where a new-only download stops; empty when none is stored
+// (the download then reads every page).
 QString NewestStoredAuctionId(const QString &loginId);
 
-// `progress` runs after every 20 rows (the window keeps answering).
+// `shownAids`: the auction IDs shown in the lists of every tab. A merge runs
+// without turning the event loop: nothing else can write while its
+// transaction is open.
 BidMergeResult MergeNewOnly(const QString &loginId, const QList<CollectedBid> &rows,
-                            const std::function<void()> &progress = {});
-
-// `shownAids`: the auction IDs shown in the lists of every tab.
+                            const QSet<QString> &shownAids = {});
 BidMergeResult MergeFull(const QString &loginId, const QList<CollectedBid> &rows,
-                         const QSet<QString> &shownAids,
-                         const std::function<void()> &progress = {});
+                         const QSet<QString> &shownAids);
 
 } // namespace BidMerge

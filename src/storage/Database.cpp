@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -10,7 +11,6 @@
 #include <QVariant>
 
 #include <atomic>
-#include <ctime>
 #include <mutex>
 #include <random>
 #include <vector>
@@ -401,24 +401,22 @@ void Migrate(QSqlDatabase &db, int fromVersion)
 // Identifiers
 
 std::mutex g_randomMutex;
-int g_drawCounter = 20;
-std::mt19937 g_generator;
-std::function<unsigned()> g_seedClock;
 
-// One identifier draw: every 20th draw seeds the generator from the clock.
-void beginDraw()
+// Seeded once, from the system's random source: identifiers drawn in the same
+// second never repeat each other.
+std::mt19937 &generator()
 {
-    if (g_drawCounter % 20 == 0) {
-        const unsigned seed = g_seedClock ? g_seedClock() : unsigned(std::time(nullptr));
-        g_generator.seed(seed);
-        g_drawCounter = 0;
-    }
-    ++g_drawCounter;
+    static std::mt19937 g = [] {
+        std::seed_seq seed{QRandomGenerator::system()->generate(), QRandomGenerator::system()->generate(),
+                           QRandomGenerator::system()->generate(), QRandomGenerator::system()->generate()};
+        return std::mt19937(seed);
+    }();
+    return g;
 }
 
 QChar nextDigit()
 {
-    return QLatin1Char(char('0' + g_generator() % 10));
+    return QLatin1Char(char('0' + generator()() % 10));
 }
 
 } // namespace
@@ -573,7 +571,6 @@ void Exec(QSqlQuery &q)
 QString RandomDigits(int n)
 {
     std::lock_guard<std::mutex> lock(g_randomMutex);
-    beginDraw();
     QString s;
     s.reserve(qMax(n, 0));
     while (s.size() < n)
@@ -584,7 +581,6 @@ QString RandomDigits(int n)
 QString RandomNumberText(int n)
 {
     std::lock_guard<std::mutex> lock(g_randomMutex);
-    beginDraw();
     QString s;
     s.reserve(qMax(n, 0));
     while (s.size() < n) {
@@ -594,13 +590,6 @@ QString RandomNumberText(int n)
         s.append(d);
     }
     return s;
-}
-
-void SetRandomSeedClock(std::function<unsigned()> secondsNow)
-{
-    std::lock_guard<std::mutex> lock(g_randomMutex);
-    g_seedClock = std::move(secondsNow);
-    g_drawCounter = 20;
 }
 
 bool IsSaveNameFree(const QString &table, const QString &saveName)

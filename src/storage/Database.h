@@ -60,10 +60,6 @@ void Exec(QSqlQuery &q);
 QString RandomDigits(int n);
 // n random decimal digits, the first not "0" (TabId).
 QString RandomNumberText(int n);
-// Replaces the clock that seeds the identifier generator (seconds); tests
-// only. An empty function restores the real clock.
-void SetRandomSeedClock(std::function<unsigned()> secondsNow);
-
 // True when `table` (T_NaviTemplate or T_EvaluationTemplate) has no row whose
 // SaveName equals saveName. Throws DatabaseError for any other table name.
 bool IsSaveNameFree(const QString &table, const QString &saveName);

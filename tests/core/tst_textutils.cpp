@@ -170,6 +170,14 @@ private slots:
         QTest::newRow("leap day in a leap year")
             << QDate(2028, 3, 1) << QStringLiteral("2月29日 21時00分")
             << QStringLiteral("2028/02/29 21:00") << QStringLiteral("2028年02月29日 21時00分");
+        // The rule would move a date 132 days back into the next year, which
+        // has no 29 February: it stays in this leap year.
+        QTest::newRow("leap day read in july of a leap year")
+            << QDate(2028, 7, 10) << QStringLiteral("2月29日 10時00分")
+            << QStringLiteral("2028/02/29 10:00") << QStringLiteral("2028年02月29日 10時00分");
+        QTest::newRow("leap day read in november of a leap year")
+            << QDate(2028, 11, 1) << QStringLiteral("2月29日 10時00分")
+            << QStringLiteral("2028/02/29 10:00") << QStringLiteral("2028年02月29日 10時00分");
         QTest::newRow("blanks around and between")
             << QDate(2026, 6, 1) << QStringLiteral(" \t6月1日 \t 7時8分\r\n")
             << QStringLiteral("2026/06/01 07:08") << QStringLiteral("2026年06月01日 07時08分");

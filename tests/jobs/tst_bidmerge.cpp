@@ -109,6 +109,8 @@ private slots:
     void newOnlyMergeShiftsPositionsAndInsertsOnTop();
     void newOnlyMergeWithNothingNewChangesNothing();
     void failedMergeLeavesTheFileAsItWas();
+    void newestStoredAuctionSkipsDeletedRows();
+    void newOnlyMergeNeverStoresAnAuctionTwice();
 };
 
 void TestBidMerge::fullMergeKeepsKnownRowsAndMarksVanishedOnes()
@@ -123,8 +125,7 @@ void TestBidMerge::fullMergeKeepsKnownRowsAndMarksVanishedOnes()
                                     bid(2, QStringLiteral("a1")), bid(3, QStringLiteral("a2")),
                                     bid(4, QStringLiteral("moved"), QStringLiteral("new_seller")) };
     const QSet<QString> shown{ QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("gone"), QStringLiteral("moved") };
-    int progressCalls = 0;
-    const BidMergeResult r = BidMerge::MergeFull(Login, rows, shown, [&] { ++progressCalls; });
+    const BidMergeResult r = BidMerge::MergeFull(Login, rows, shown);
     QVERIFY2(r.Ok, qPrintable(r.ErrorText));
 
     // Known rows: new position, not deleted, flags, memo and tab kept.
@@ -169,7 +170,6 @@ void TestBidMerge::fullMergeKeepsKnownRowsAndMarksVanishedOnes()
     QCOMPARE(r.NewIndex.value(QStringLiteral("a1")), 2);
     QCOMPARE(r.NewIndex.value(QStringLiteral("a2")), 3);
     QCOMPARE(r.Vanished, (QSet<QString>{ QStringLiteral("gone"), QStringLiteral("moved") }));
-    QCOMPARE(progressCalls, 0);
 }
 
 void TestBidMerge::newOnlyMergeShiftsPositionsAndInsertsOnTop()
@@ -183,12 +183,10 @@ void TestBidMerge::newOnlyMergeShiftsPositionsAndInsertsOnTop()
     for (int k = 1; k <= 45; ++k)
         rows.append(bid(k, QStringLiteral("n%1").arg(k)));
     rows[1].EndDateTime = QStringLiteral("--");   // not a date: stored without end time
-    int progressCalls = 0;
-    const BidMergeResult r = BidMerge::MergeNewOnly(Login, rows, [&] { ++progressCalls; });
+    const BidMergeResult r = BidMerge::MergeNewOnly(Login, rows);
     QVERIFY2(r.Ok, qPrintable(r.ErrorText));
     QCOMPARE(r.Shift, 45);
     QCOMPARE(r.Inserted.size(), 45);
-    QCOMPARE(progressCalls, 2);
 
     QCOMPARE(row(Login, QStringLiteral("n1")).index, 1);
     QCOMPARE(row(Login, QStringLiteral("n45")).index, 45);
@@ -241,6 +239,45 @@ void TestBidMerge::failedMergeLeavesTheFileAsItWas()
     QVERIFY(!row(Login, QStringLiteral("a1")).deleted);
     QVERIFY(!row(Login, QStringLiteral("a2")).deleted);
     QCOMPARE(row(Login, QStringLiteral("n2")).count, 0);
+}
+
+// After a full download in which the newest stored auction vanished, a
+// deleted row and a live row both carry position 1: the stop is the live one.
+void TestBidMerge::newestStoredAuctionSkipsDeletedRows()
+{
+    store(Login, QStringLiteral("top"), 1);
+    store(Login, QStringLiteral("second"), 2);
+    const BidMergeResult full = BidMerge::MergeFull(Login, { bid(1, QStringLiteral("fresh")), bid(2, QStringLiteral("second")) },
+                                                    { QStringLiteral("top"), QStringLiteral("second") });
+    QVERIFY2(full.Ok, qPrintable(full.ErrorText));
+    QVERIFY(row(Login, QStringLiteral("top")).deleted);
+    QCOMPARE(row(Login, QStringLiteral("top")).index, 1);
+    QCOMPARE(BidMerge::NewestStoredAuctionId(Login), QStringLiteral("fresh"));
+    QCOMPARE(BidMerge::NewestStoredAuctionId(Other), QString());
+
+    // Only deleted rows, or none live at a position: no stop, every page is read.
+    store(Other, QStringLiteral("bought"), -1);
+    QCOMPARE(BidMerge::NewestStoredAuctionId(Other), QString());
+}
+
+// A new-only scan that ran past a stop missing from the site meets auctions
+// already stored: they move to their new positions and are not stored again.
+void TestBidMerge::newOnlyMergeNeverStoresAnAuctionTwice()
+{
+    store(Login, QStringLiteral("a1"), 1);
+    store(Login, QStringLiteral("a2"), 2);
+    const QList<CollectedBid> rows{ bid(1, QStringLiteral("n1")), bid(2, QStringLiteral("a1")), bid(3, QStringLiteral("a2")) };
+    const BidMergeResult r = BidMerge::MergeNewOnly(Login, rows, { QStringLiteral("a1") });
+    QVERIFY2(r.Ok, qPrintable(r.ErrorText));
+    QCOMPARE(r.Inserted.size(), 1);
+    QCOMPARE(r.Inserted.at(0).Aid, QStringLiteral("n1"));
+    QCOMPARE(row(Login, QStringLiteral("a1")).count, 1);
+    QCOMPARE(row(Login, QStringLiteral("a1")).index, 2);
+    QCOMPARE(row(Login, QStringLiteral("a1")).memo, QStringLiteral("memo of a1"));
+    QCOMPARE(row(Login, QStringLiteral("a2")).count, 1);
+    QCOMPARE(row(Login, QStringLiteral("a2")).index, 3);
+    QCOMPARE(r.NewIndex, (QHash<QString, int>{ { QStringLiteral("a1"), 2 } }));
+    QCOMPARE(BidMerge::NewestStoredAuctionId(Login), QStringLiteral("n1"));
 }
 
 QTEST_GUILESS_MAIN(TestBidMerge)

@@ -300,35 +300,25 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Db::DatabaseError, Db::IsSaveNameFree("T_NaviTemplate; --", "x"));
     }
 
-    // Identifiers: the right digits, and the generator is seeded from the
-    // clock once every 20 draws (with a clock that stands still, the 21st to
-    // 40th draws repeat the first 20).
+    // Identifiers: the right digits, and draws made in the same second do
+    // not repeat each other (folder and tab IDs are told apart by them).
     void identifiers()
     {
-        int seeds = 0;
-        Db::SetRandomSeedClock([&seeds] { ++seeds; return 4242u; });
-        QStringList first;
-        QStringList second;
-        for (int i = 0; i < 40; ++i)
-            (i < 20 ? first : second) << Db::RandomNumberText(5);
-        QCOMPARE(seeds, 2);
-        QCOMPARE(second, first);
-        QVERIFY(first.removeDuplicates() < 5);
-
+        QSet<QString> drawn;
         bool leadingZero = false;
         for (int i = 0; i < 2000; ++i) {
             const QString tab = Db::RandomNumberText(5);
             QCOMPARE(tab.size(), 5);
             QVERIFY2(tab.at(0) != '0', qPrintable(tab));
-            QVERIFY(tab.toInt() >= 10000);
             const QString unique = Db::RandomDigits(10);
             QCOMPARE(unique.size(), 10);
             QVERIFY(std::all_of(unique.begin(), unique.end(), [](QChar c) { return c.isDigit(); }));
             leadingZero = leadingZero || unique.startsWith('0');
+            drawn.insert(unique);
         }
         QVERIFY(leadingZero);
-        QCOMPARE(seeds, 2 + 4000 / 20);
-        Db::SetRandomSeedClock({});
+        // 2,000 draws of ten digits: a repeat means the sequence restarted.
+        QCOMPARE(drawn.size(), 2000);
     }
 };
 

@@ -274,20 +274,15 @@ void BidDownloadController::merge(ThreadBidDownload *worker, int *newRows, bool 
     const bool newOnly = !worker->StopAid.isEmpty();
     const QList<TFrameBid *> frames = m_navi->Frames();
     TFrameBid *main = m_navi->FrameBidMain;
-    auto keepAnswering = [] { QApplication::processEvents(); };
 
-    BidMergeResult result;
-    if (newOnly) {
-        result = BidMerge::MergeNewOnly(m_jobLoginId, rows, keepAnswering);
-    } else {
-        QSet<QString> shown;
-        for (TFrameBid *f : frames) {
-            BidListModel *m = f->model();
-            for (int r = 0; r < m->rowCount(); ++r)
-                shown.insert(m->row(r).sub[TFrameBid::SubAid]);
-        }
-        result = BidMerge::MergeFull(m_jobLoginId, rows, shown, keepAnswering);
+    QSet<QString> shown;
+    for (TFrameBid *f : frames) {
+        BidListModel *m = f->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            shown.insert(m->row(r).sub[TFrameBid::SubAid]);
     }
+    const BidMergeResult result = newOnly ? BidMerge::MergeNewOnly(m_jobLoginId, rows, shown)
+                                          : BidMerge::MergeFull(m_jobLoginId, rows, shown);
     if (!result.Ok) {
         *mergeFailed = true;
         *mergeError = result.ErrorText;
@@ -305,14 +300,14 @@ void BidDownloadController::merge(ThreadBidDownload *worker, int *newRows, bool 
             }
         }
     }
-    if (!newOnly) {
-        for (auto it = result.NewIndex.constBegin(); it != result.NewIndex.constEnd(); ++it) {
-            for (TFrameBid *f : frames) {
-                const int r = f->model()->findRow(TFrameBid::SubAid, it.key());
-                if (r >= 0)
-                    f->model()->setCaption(r, QString::number(it.value()));
-            }
+    for (auto it = result.NewIndex.constBegin(); it != result.NewIndex.constEnd(); ++it) {
+        for (TFrameBid *f : frames) {
+            const int r = f->model()->findRow(TFrameBid::SubAid, it.key());
+            if (r >= 0)
+                f->model()->setCaption(r, QString::number(it.value()));
         }
+    }
+    if (!newOnly) {
         // Auctions the site no longer lists leave the main list (other tabs keep them).
         BidListModel *m = main->model();
         for (int r = m->rowCount() - 1; r >= 0 && !result.Vanished.isEmpty(); --r) {
@@ -336,10 +331,7 @@ void BidDownloadController::merge(ThreadBidDownload *worker, int *newRows, bool 
         row.sub[TFrameBid::SubUrl] = b.Url;
         added.append(row);
     }
-    for (int k = 0; k < added.size(); k += 20) {
-        main->model()->appendRows(added.cbegin() + k, added.cbegin() + qMin<int>(added.size(), k + 20));
-        QApplication::processEvents();
-    }
+    main->model()->appendRows(added.cbegin(), added.cend());
     *newRows = result.Inserted.size();
     main->ResortList();
     main->RefreshTotals();
