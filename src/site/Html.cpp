@@ -1,6 +1,7 @@
 #include "site/Html.h"
 
 #include "core/Cp932.h"
+#include "core/EventWait.h"
 #include "site/CookieStore.h"
 #include "site/JapaneseText.h"
 
@@ -11,7 +12,8 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
+#include <QThread>
+#include <QThreadStorage>
 #include <QUrl>
 
 #include <cstring>
@@ -49,6 +51,24 @@ bool transferFailed(QNetworkReply *reply)
         || error == QNetworkReply::ProtocolInvalidOperationError
         || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
     return !(answered && statusError);
+}
+
+// One network manager per thread, kept for the thread's life: connections to
+// the site stay open between requests (keep-alive, TLS sessions).
+QNetworkAccessManager *threadManager()
+{
+    static QThreadStorage<QNetworkAccessManager *> managers;
+    if (!managers.hasLocalData()) {
+        // On a thread Qt did not start, a loop object sets up the event
+        // dispatcher the network objects need.
+        QEventLoop dispatcher;
+        auto *manager = new QNetworkAccessManager;
+        manager->setProxy(QNetworkProxy::NoProxy);
+        manager->setCookieJar(CookieStore::createJar());
+        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        managers.setLocalData(manager);
+    }
+    return managers.localData();
 }
 
 } // namespace
@@ -112,6 +132,13 @@ int html::DefaultTimeout()
     return g_defaultTimeout.loadRelaxed();
 }
 
+void html::ResetConnections()
+{
+    QNetworkAccessManager *manager = threadManager();
+    manager->clearConnectionCache();
+    manager->clearAccessCache();
+}
+
 void html::SetTimeout(int milliseconds)
 {
     m_timeout = milliseconds;
@@ -122,9 +149,9 @@ void html::Transfer(bool post, const QString &urlText)
     m_pageText.clear();
     m_responseHeaders.clear();
 
-    // The loop comes first: on a thread Qt did not start it also sets up the
-    // event dispatcher the network objects below need.
-    QEventLoop loop;
+    // A cancelled job or a closing program sends nothing more.
+    if (EventWait::StopRequestedFor(QThread::currentThread()))
+        return;
 
     // Only web addresses: an address taken from a page must not make the
     // program read a local file or talk another protocol.
@@ -141,10 +168,7 @@ void html::Transfer(bool post, const QString &urlText)
         url.setUserInfo(QString());
     }
 
-    QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy::NoProxy);
-    manager.setCookieJar(CookieStore::createJar());
-    manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkAccessManager *manager = threadManager();
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(post ? PostAgent : GetAgent));
@@ -153,31 +177,26 @@ void html::Transfer(bool post, const QString &urlText)
     std::unique_ptr<QNetworkReply> reply;
     if (post) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(PostContentType));
-        reply.reset(manager.post(request, Cp932::fromUnicode(m_formData)));
+        reply.reset(manager->post(request, Cp932::fromUnicode(m_formData)));
     } else {
-        reply.reset(manager.get(request));
+        reply.reset(manager->get(request));
     }
 
-    // Give up when nothing at all arrives for the time-out.
+    // Give up when nothing at all arrives for the time-out; a cancelled job or
+    // the program closing aborts the transfer at once.
     const int timeout = m_timeout >= 0 ? m_timeout : DefaultTimeout();
-    QTimer silence;
-    silence.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&silence, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
+    EventWait wait(timeout);
+    const auto activity = [&wait] { wait.restartDeadline(); };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &wait, activity);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &wait, activity);
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &wait, activity);
+    QObject::connect(reply.get(), &QNetworkReply::finished, &wait, &EventWait::finish);
+    if (!reply->isFinished() && wait.exec() != EventWait::Result::Finished) {
         reply->abort();
-    });
-    const auto activity = [&] { silence.start(timeout); };
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, activity);
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, activity);
-    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop, activity);
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    silence.start(timeout);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    silence.stop();
+        return;
+    }
 
-    if (timedOut || !reply->isFinished() || transferFailed(reply.get()))
+    if (!reply->isFinished() || transferFailed(reply.get()))
         return;
 
     m_responseHeaders = reply->rawHeaderPairs();

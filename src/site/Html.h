@@ -3,9 +3,12 @@
 // auction site, its web API, the update server) goes through `html`.
 //
 // Calls block until the answer is in (or the request failed), so a worker
-// thread can use its own object directly; each call runs its own network
-// manager and local event loop on the calling thread, which therefore needs
-// no running event loop of its own. An object is used by one thread at a time.
+// thread can use its own object directly; each call turns a local event loop
+// on the calling thread, which therefore needs no running event loop of its
+// own. Every thread keeps one network manager for its life, so connections
+// are reused. A job cancelled with EventWait::StopAllOn(its thread), and every
+// request once the program quits, ends at once with an empty page. An object
+// is used by one thread at a time.
 //
 // Nothing here reports an error: a failed request (unreachable host, broken
 // transfer, TLS failure, no answer within the time-out) leaves the page text
@@ -53,6 +56,9 @@ public:
     // milliseconds. The process-wide default (60 s) applies to objects that
     // set none of their own.
     static void SetDefaultTimeout(int milliseconds);
+    // Closes the connections this thread keeps open, so that the next request
+    // connects anew (after a change of the trusted certificates).
+    static void ResetConnections();
     static int DefaultTimeout();
     void SetTimeout(int milliseconds);
 

@@ -1,10 +1,12 @@
 #include "storage/IniFile.h"
 
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QtGlobal>
 
+#include <atomic>
 #include <climits>
 
 #include "core/Cp932.h"
@@ -45,6 +47,69 @@ const QByteArray kBom("\xEF\xBB\xBF");
 
 } // namespace
 
+// The lines of a file while a batch for it is open.
+struct IniFile::Pending
+{
+    int depth = 0;
+    bool loaded = false;
+    bool dirty = false;
+    QVector<Line> lines;
+};
+
+namespace {
+QHash<QString, IniFile::Pending *> &pendingFiles()
+{
+    static QHash<QString, IniFile::Pending *> files;
+    return files;
+}
+std::atomic<int> g_replaceCount{0};
+} // namespace
+
+IniFile::Pending *IniFile::pendingFor(const QString &path)
+{
+    return pendingFiles().value(path, nullptr);
+}
+
+IniFile::Batch::Batch(const QString &path) : m_path(path)
+{
+    Pending *&p = pendingFiles()[path];
+    if (!p)
+        p = new Pending;
+    ++p->depth;
+}
+
+IniFile::Batch::~Batch()
+{
+    Pending *p = pendingFor(m_path);
+    if (!p)
+        return;
+    if (--p->depth > 0)
+        return;
+    Commit();
+    pendingFiles().remove(m_path);
+    delete p;
+}
+
+bool IniFile::Batch::Commit(QString *error)
+{
+    Pending *p = pendingFor(m_path);
+    if (!p || !p->dirty)
+        return true;
+    IniFile file(m_path);
+    // Written outside the batch: save() goes to the disk.
+    const bool ok = file.saveToDisk(p->lines);
+    if (ok)
+        p->dirty = false;
+    else if (error)
+        *error = file.LastError();
+    return ok;
+}
+
+int IniFile::ReplaceCount()
+{
+    return g_replaceCount.load();
+}
+
 IniFile::IniFile(const QString &path) : m_path(path) {}
 
 IniFile::Line IniFile::parse(const QByteArray &raw)
@@ -79,6 +144,18 @@ IniFile::Line IniFile::parse(const QByteArray &raw)
 }
 
 QVector<IniFile::Line> IniFile::load() const
+{
+    if (Pending *p = pendingFor(m_path)) {
+        if (!p->loaded) {
+            p->lines = loadFromDisk();
+            p->loaded = true;
+        }
+        return p->lines;
+    }
+    return loadFromDisk();
+}
+
+QVector<IniFile::Line> IniFile::loadFromDisk() const
 {
     QVector<Line> lines;
     QFile f(m_path);
@@ -262,6 +339,17 @@ bool IniFile::SectionExists(const QString &section) const
 
 bool IniFile::save(const QVector<Line> &lines)
 {
+    if (Pending *p = pendingFor(m_path)) {
+        p->lines = lines;
+        p->loaded = true;
+        p->dirty = true;
+        return true;
+    }
+    return saveToDisk(lines);
+}
+
+bool IniFile::saveToDisk(const QVector<Line> &lines)
+{
     QByteArray data;
     for (const Line &l : lines) {
         data += l.raw;
@@ -278,5 +366,6 @@ bool IniFile::save(const QVector<Line> &lines)
         qWarning("%s", qPrintable(m_lastError));
         return false;
     }
+    ++g_replaceCount;
     return true;
 }

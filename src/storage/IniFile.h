@@ -6,6 +6,11 @@
 // temporary file that replaces it) when the call returns. A missing or
 // unreadable file reads as an empty file; the next write creates it.
 //
+// A group of keys that belong together (the window state written at close, a
+// settings dialog's OK) is written inside an `IniFile::Batch`: every IniFile of
+// that path then reads and writes one copy in memory, and the file is replaced
+// once, when the outermost batch ends, so it is either wholly old or wholly new.
+//
 // Section and key names compare without regard to case. A value enclosed in
 // one pair of double quotes is read without them. Lines the program does not
 // know (comments, other sections, malformed lines) are kept byte for byte when
@@ -41,6 +46,28 @@ public:
     // True when the section holds at least one key.
     bool SectionExists(const QString &section) const;
 
+    // Holds the writes to `path` made while it lives and replaces the file
+    // once at its end. Batches nest; only the outermost one writes. For the
+    // thread that owns the settings (the GUI thread).
+    class Batch
+    {
+    public:
+        explicit Batch(const QString &path = Tessaly::SettingFilePath());
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+        // Writes now (the batch stays open); false with `error` when the
+        // file could not be replaced.
+        bool Commit(QString *error = nullptr);
+
+    private:
+        QString m_path;
+    };
+
+    // How many times a file was replaced by this process (for checking that
+    // a group of keys reaches the file in one write).
+    static int ReplaceCount();
+
     // False when the last write could not replace the file (the file on disk
     // is then unchanged); LastError() says why.
     bool LastWriteSucceeded() const { return m_lastError.isEmpty(); }
@@ -63,10 +90,17 @@ private:
         bool hasKey = false;   // the section holds at least one key
     };
 
+public:
+    struct Pending;
+
+private:
+    static Pending *pendingFor(const QString &path);
     QVector<Line> load() const;
     static Lookup find(const QVector<Line> &lines, const QString &section, const QString &key);
     static QString valueOf(const Line &line);
+    QVector<Line> loadFromDisk() const;
     bool save(const QVector<Line> &lines);
+    bool saveToDisk(const QVector<Line> &lines);
     static Line parse(const QByteArray &raw);
 
     QString m_path;

@@ -5,10 +5,12 @@
 
 #include "core/Cp932.h"
 #include "site/Html.h"
+#include "core/EventWait.h"
 
 #include <QJsonObject>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <thread>
@@ -66,6 +68,8 @@ private slots:
     void postSendsFormToPathOnly();
     void postKeepsFormAndReadsAnswer();
     void workerThreadsFetchOnTheirOwn();
+    void hungTransferEndsWhenCancelled_data();
+    void hungTransferEndsWhenCancelled();
     void toShiftJisFollowsDeclaredCharset();
     void toShiftJisReadsEverySiteEncoding_data();
     void toShiftJisReadsEverySiteEncoding();
@@ -179,6 +183,7 @@ void TestHtml::certificatesAreVerified()
     QSslConfiguration trusting = saved;
     trusting.addCaCertificate(certificate);
     QSslConfiguration::setDefaultConfiguration(trusting);
+    html::ResetConnections();
     html trusted;
     trusted.SetTimeout(5000);
     trusted.Get(server.url("/page"));
@@ -240,6 +245,44 @@ void TestHtml::postKeepsFormAndReadsAnswer()
     QCOMPARE(requests[0].headers.value("content-length"), QByteArray("0"));
     QCOMPARE(requests[1].body, QByteArray(".lg=jp&&logout=1"));
     QCOMPARE(requests[2].body, QByteArray(".lg=jp&&logout=1"));
+}
+
+// A request the server never answers is aborted at once when its job is
+// cancelled or the program quits, not awaited for the whole time-out; later
+// requests of that thread are not sent at all.
+void TestHtml::hungTransferEndsWhenCancelled_data()
+{
+    QTest::addColumn<bool>("quit");
+    QTest::newRow("job cancelled") << false;
+    QTest::newRow("program quits") << true;
+}
+
+void TestHtml::hungTransferEndsWhenCancelled()
+{
+    QFETCH(bool, quit);
+    MiniHttpServer server([](const Request &) -> std::optional<QByteArray> { return std::nullopt; });
+    std::atomic<int> sent{0};
+    QByteArray page("untouched");
+    QElapsedTimer clock;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        html h;
+        ++sent;
+        h.Get(server.url("/hang"));
+        page = h.PageText();
+        h.Get(server.url("/after"));
+    }));
+    clock.start();
+    worker->start();
+    QTRY_VERIFY(server.requests().size() == 1);
+    if (quit)
+        EventWait::BeginQuit();
+    else
+        EventWait::StopAllOn(worker.get());
+    QVERIFY(worker->wait(20000));
+    EventWait::ResetQuitting();
+    QVERIFY2(clock.elapsed() < 20000, "the transfer waited for its time-out");
+    QCOMPARE(page, QByteArray());
+    QCOMPARE(server.requests().size(), 1);
 }
 
 void TestHtml::workerThreadsFetchOnTheirOwn()

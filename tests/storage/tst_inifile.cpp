@@ -188,6 +188,37 @@ private slots:
         QVERIFY(!ini.ValueExists("Main", "LoginSecureUrl"));
         QVERIFY(ini.ReadString("Main", "SearchBidTitle", "").startsWith("a "));
     }
+
+    // A group of keys reaches the file in one replacement: until the batch
+    // ends the file is the old one (a crash meanwhile leaves it whole), reads
+    // inside the batch see the new values, and nested batches write once.
+    void batchReplacesTheFileOnce()
+    {
+        givenFile("[Main]\nA=1\n");
+        const QByteArray before = fileBytes(m_path);
+        const int replaced = IniFile::ReplaceCount();
+        {
+            IniFile::Batch outer(m_path);
+            IniFile ini(m_path);
+            ini.WriteInteger("Main", "A", 2);
+            {
+                IniFile::Batch inner(m_path);
+                IniFile other(m_path);
+                other.WriteString("Main", "B", "二");
+                QCOMPARE(other.ReadInteger("Main", "A", 0), 2);
+            }
+            QCOMPARE(fileBytes(m_path), before);
+            QCOMPARE(ini.ReadString("Main", "B", ""), QStringLiteral("二"));
+            ini.DeleteKey("Main", "A");
+        }
+        QCOMPARE(IniFile::ReplaceCount(), replaced + 1);
+        IniFile ini(m_path);
+        QCOMPARE(ini.ReadInteger("Main", "A", -1), -1);
+        QCOMPARE(ini.ReadString("Main", "B", ""), QStringLiteral("二"));
+        // A batch without writes leaves the file alone.
+        { IniFile::Batch idle(m_path); }
+        QCOMPARE(IniFile::ReplaceCount(), replaced + 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -1,7 +1,7 @@
 #include "ui/windows/FormVersion.h"
 
 #include "core/Constants.h"
-#include "storage/IniFile.h"
+#include "storage/Database.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -90,10 +90,9 @@ void TFormVersion::showEvent(QShowEvent *event)
 
 void TFormVersion::FormShow()
 {
-    IniFile ini;
-    const QString mdb = ini.ReadString(QString::fromLatin1(Tessaly::SectionVersion),
-                                       QStringLiteral("MdbVersion"), QStringLiteral("1.00"));
-    LabelMdbVersion->setText(QStringLiteral("Version") + mdb);
+    // The layout of the database file as it is now: the program brings an
+    // older file up to this layout when it opens it.
+    LabelMdbVersion->setText(QStringLiteral("Version") + QString::number(Db::CurrentLayoutVersion()));
 }
 
 bool TFormVersion::eventFilter(QObject *watched, QEvent *event)
