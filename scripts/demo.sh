@@ -83,8 +83,8 @@ ini_set "$INI" Setting LoginRegistBidDownloadNow 1
 ini_set "$INI" Setting LoginRegistBidDownloadNowLimit -1
 
 # The demo accounts (the first is the main login) and their made-up passwords.
-# Tessaly registers them at its first demo start and files the passwords in
-# the keyring, or keeps them for this run where no keyring answers.
+# Tessaly registers them at its first demo start and keeps the passwords for
+# the run only: the user's keyring is never touched.
 export TESSALY_DEMO=1
 export TESSALY_DEMO_ACCOUNTS="demo_buyer,demo_collector"
 export TESSALY_DEMO_PASSWORDS='{"demo_buyer":"demo-pass-1","demo_collector":"demo-pass-2"}'

@@ -1,5 +1,7 @@
 #include "core/BidListModel.h"
 
+#include "core/TextUtils.h"
+
 #include "core/Cp932.h"
 
 #include <QMimeData>
@@ -108,7 +110,7 @@ QMimeData *BidListModel::mimeData(const QModelIndexList &indexes) const
     QDataStream out(&payload, QIODevice::WriteOnly);
     QStringList ids;
     for (int r : rows)
-        ids.append(m_rows.at(r).sub[0]);
+        ids.append(m_rows.at(r).sub[BidColumn::Aid]);
     out << ids;
     auto *mime = new QMimeData;
     mime->setData(QString::fromLatin1(MimeType), payload);
@@ -207,11 +209,7 @@ qint64 BidListModel::numericKey(const QString &text)
 
 qint64 BidListModel::naviCountKey(const QString &text)
 {
-    const int paren = text.indexOf(QLatin1Char('('));
-    const QString count = paren >= 0 ? text.left(paren) : text;
-    if (count.isEmpty())
-        return 0;
-    return numericKey(count);
+    return ParseNaviCount(text).second;
 }
 
 int BidListModel::compareRows(const BidListRow &a, const BidListRow &b, int column, bool byIcon)

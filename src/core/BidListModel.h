@@ -11,9 +11,11 @@
 
 #include <array>
 
+#include "core/BidColumns.h"
+
 struct BidListRow
 {
-    static constexpr int SubItemCount = 17;
+    static constexpr int SubItemCount = BidColumn::SubCount;
     QString caption;
     int icon = -1;
     std::array<QString, SubItemCount> sub;
@@ -26,8 +28,8 @@ class BidListModel : public QAbstractItemModel
 public:
     static constexpr int ColumnCount = BidListRow::SubItemCount + 1;
     // Sub-items compared as numbers (besides the caption column).
-    static constexpr int PriceSubItem = 5;
-    static constexpr int NaviCountSubItem = 7;
+    static constexpr int PriceSubItem = BidColumn::Price;
+    static constexpr int NaviCountSubItem = BidColumn::NaviCount;
 
     explicit BidListModel(QObject *parent = nullptr);
 

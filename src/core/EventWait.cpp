@@ -19,7 +19,6 @@ struct Registry
 {
     QMutex mutex;
     QSet<EventWait *> waits;
-    QSet<QThread *> stoppedThreads;
 };
 
 Registry &registry()
@@ -111,18 +110,11 @@ void EventWait::StopAllOn(QThread *thread)
 {
     if (!thread)
         return;
+    // Kept by the thread itself until it ends (a later start clears it), so
+    // the waits it would begin later end at once too.
+    thread->requestInterruption();
     Registry &r = registry();
     QMutexLocker lock(&r.mutex);
-    if (!r.stoppedThreads.contains(thread)) {
-        r.stoppedThreads.insert(thread);
-        // Forgotten when the thread ends: another thread may later live at
-        // the same address.
-        QObject::connect(thread, &QThread::finished, thread, [thread] {
-            Registry &reg = registry();
-            QMutexLocker l(&reg.mutex);
-            reg.stoppedThreads.remove(thread);
-        }, Qt::DirectConnection);
-    }
     for (EventWait *w : std::as_const(r.waits)) {
         if (w->thread() == thread)
             w->end(Result::Stopped);
@@ -150,9 +142,5 @@ void EventWait::ResetQuitting()
 
 bool EventWait::StopRequestedFor(QThread *thread)
 {
-    if (g_quitting.load())
-        return true;
-    Registry &r = registry();
-    QMutexLocker lock(&r.mutex);
-    return r.stoppedThreads.contains(thread);
+    return g_quitting.load() || (thread && thread->isInterruptionRequested());
 }

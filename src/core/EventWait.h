@@ -34,7 +34,8 @@ public:
     void restartDeadline();
 
     // Stops every wait running on `thread` now or later, until the thread
-    // ends (its job was cancelled). Safe from any thread.
+    // ends (its job was cancelled: the thread's interruption is requested).
+    // Safe from any thread; without effect on the main thread.
     static void StopAllOn(QThread *thread);
     // The program is closing: every wait, on every thread, ends at once, and
     // later ones do not begin.

@@ -2,10 +2,9 @@
 
 #include "core/Cp932.h"
 
+#include "site/Endpoints.h"
 #include "site/Html.h"
 
-#include <QMetaObject>
-#include <QMutexLocker>
 
 #include <cmath>
 
@@ -24,67 +23,12 @@ QString text(std::string_view bytes)
 
 } // namespace
 
-ThreadBidDownload::ThreadBidDownload(QObject *parent) : QThread(parent) {}
+ThreadBidDownload::ThreadBidDownload(QObject *parent) : JobWorker(parent) {}
 
 ThreadBidDownload::~ThreadBidDownload()
 {
-    Abandon();
+    Cancel();
     wait();
-}
-
-void ThreadBidDownload::RequestStop()
-{
-    m_stop.storeRelaxed(1);
-}
-
-void ThreadBidDownload::Pause()
-{
-    QMutexLocker lock(&m_pauseMutex);
-    m_paused.storeRelaxed(1);
-}
-
-void ThreadBidDownload::Resume()
-{
-    QMutexLocker lock(&m_pauseMutex);
-    m_paused.storeRelaxed(0);
-    m_pauseWake.wakeAll();
-}
-
-void ThreadBidDownload::Abandon()
-{
-    QMutexLocker lock(&m_pauseMutex);
-    m_abandoned.storeRelaxed(1);
-    m_stop.storeRelaxed(1);
-    m_paused.storeRelaxed(0);
-    m_pauseWake.wakeAll();
-}
-
-QString ThreadBidDownload::PageUrl(int page) const
-{
-    return ClosedUserHost + QStringLiteral("/jp/show/mystatus?alocale=0jp&select=won&apg=")
-        + QString::number(page);
-}
-
-void ThreadBidDownload::checkPause()
-{
-    if (m_paused.loadRelaxed() != 0) {
-        QMutexLocker lock(&m_pauseMutex);
-        while (m_paused.loadRelaxed() != 0 && m_abandoned.loadRelaxed() == 0)
-            m_pauseWake.wait(&m_pauseMutex);
-    }
-    if (m_abandoned.loadRelaxed() != 0)
-        throw Abandon_{};
-}
-
-void ThreadBidDownload::callGui(const std::function<void()> &fn)
-{
-    checkPause();
-    if (!fn)
-        return;
-    if (GuiContext && GuiContext->thread() != QThread::currentThread())
-        QMetaObject::invokeMethod(GuiContext, fn, Qt::BlockingQueuedConnection);
-    else
-        fn();
 }
 
 QByteArray ThreadBidDownload::FetchPage(const QString &url)
@@ -102,22 +46,6 @@ bool ThreadBidDownload::fail(const char *detail)
     return false;
 }
 
-void ThreadBidDownload::run()
-{
-    try {
-        Scan();
-    } catch (const Abandon_ &) {
-        return;
-    }
-    try {
-        callGui([this] {
-            if (OnFinished)
-                OnFinished(this);
-        });
-    } catch (const Abandon_ &) {
-    }
-}
-
 void ThreadBidDownload::Scan()
 {
     DoneCount = 0;
@@ -133,8 +61,8 @@ void ThreadBidDownload::Scan()
     EndDateTimeList.clear();
     m_rowNumber = 1;
 
-    checkPause();
-    m_pageText = FetchPage(PageUrl(1));
+    CheckPoint();
+    m_pageText = FetchPage(Endpoints::WonListUrl(ClosedUserHost, 1));
     if (WonList::SaysNoWonAuctions(WonList::View(m_pageText))) {
         Status = DownloadStatus::NoData;
         return;
@@ -143,7 +71,7 @@ void ThreadBidDownload::Scan()
         fail(nullptr);
         return;
     }
-    checkPause();
+    CheckPoint();
     int total = 0;
     if (!m_block.ReadTotal(&total)) {
         // No count line, or one without a readable number: nothing can be trusted.
@@ -151,15 +79,12 @@ void ThreadBidDownload::Scan()
         return;
     }
     TotalCount = total;
-    callGui([this] {
-        if (OnProgressStart)
-            OnProgressStart(TotalCount);
-    });
+    StartProgress(TotalCount);
 
     // One page per 50 rows, rounded up.
     const int pageCount = static_cast<int>(std::trunc(TotalCount * 0.02 + 0.99));
 
-    checkPause();
+    CheckPoint();
     m_block.SkipPastListing();
 
     if (pageCount <= 0) {
@@ -174,9 +99,9 @@ void ThreadBidDownload::Scan()
             Status = DownloadStatus::Completed;
             return;
         }
-        checkPause();
+        CheckPoint();
         m_block = WonList::Block();
-        m_pageText = FetchPage(PageUrl(j + 1));
+        m_pageText = FetchPage(Endpoints::WonListUrl(ClosedUserHost, j + 1));
         if (!WonList::Block::NextPage(WonList::View(m_pageText), &m_block)) {
             fail("次ページ取得失敗");
             return;
@@ -199,7 +124,7 @@ class ThreadBidDownload::RowSink : public WonList::Hooks
 {
 public:
     explicit RowSink(ThreadBidDownload &w) : m_w(w) {}
-    void checkPause() override { m_w.checkPause(); }
+    void checkPause() override { m_w.CheckPoint(); }
     bool stopRequested() override { return m_w.StopRequested(); }
     bool isStopAid(std::string_view aid) override
     {
@@ -215,10 +140,7 @@ public:
         m_w.DisplayIdList.append(text(r.seller));
         m_w.IndexList.append(m_w.m_rowNumber++);
         ++m_w.DoneCount;
-        m_w.callGui([this] {
-            if (m_w.OnProgressStep)
-                m_w.OnProgressStep();
-        });
+        m_w.Step();
         return m_w.DoneCount == m_w.TotalCount;
     }
 

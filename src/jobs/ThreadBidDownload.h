@@ -6,30 +6,18 @@
 // and read line by line, looking for the markers of one row after another. The
 // lines are CP932 bytes, positions are byte offsets.
 //
-// The worker reaches the GUI only through the callbacks below. Each of them runs
-// on the thread of `GuiContext` while the worker waits (blocking queued call),
-// so the GUI sees a consistent picture; without a context they run on the
-// worker's own thread.
+// The worker reaches the GUI only through the signals of JobWorker (progress
+// and the end of the thread); the window reads the lists below once the
+// thread has finished.
+#include "jobs/JobWorker.h"
 #include "jobs/WonListScan.h"
 
-#include <QAtomicInt>
 #include <QByteArray>
 #include <QList>
-#include <QMutex>
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QThread>
-#include <QWaitCondition>
 
-#include <functional>
-
-namespace DownloadStatus {
-enum Value : int { Completed = 0, Failed = 1, Stopped = 2, NoData = 3 };
-}
-
-class ThreadBidDownload : public QThread
+class ThreadBidDownload : public JobWorker
 {
     Q_OBJECT
 public:
@@ -42,10 +30,6 @@ public:
     // Scheme and host of the closed-auction status pages, without a trailing
     // slash (read from the settings by the starter).
     QString ClosedUserHost;
-    QObject *GuiContext = nullptr;
-    std::function<void(int total)> OnProgressStart;
-    std::function<void()> OnProgressStep;
-    std::function<void(ThreadBidDownload *)> OnFinished;
 
     // ---- results, read by the completion handler ----
     int TotalCount = 0;
@@ -60,36 +44,16 @@ public:
     QStringList DisplayIdList;
     QStringList EndDateTimeList;
 
-    // ---- control, from any thread ----
-    // Asks the worker to stop; it notices at the start of a row and after each
-    // collected row and then reports `Stopped`.
-    void RequestStop();
-    bool StopRequested() const { return m_stop.loadRelaxed() != 0; }
-    // Holds the worker at its next check until Resume() (or Abandon()).
-    void Pause();
-    void Resume();
-    bool Paused() const { return m_paused.loadRelaxed() != 0; }
-    // Stops the worker for good: it ends as soon as it notices and never runs
-    // a callback again.
-    void Abandon();
-    bool Abandoned() const { return m_abandoned.loadRelaxed() != 0; }
-
-    // Address of the won-list page `page` (from 1).
-    QString PageUrl(int page) const;
-
     // The scan itself on the calling thread (run() calls it). Public so that
     // the scan rules can be exercised without a thread.
     void Scan();
 
 protected:
-    void run() override;
+    void Work() override { Scan(); }
     // One page as CP932 bytes; an empty text when it could not be fetched.
     virtual QByteArray FetchPage(const QString &url);
 
 private:
-    struct Abandon_ {};
-    void checkPause();
-    void callGui(const std::function<void()> &fn);
     class RowSink;
     // True when the page ended; false when the scan is over (Status decided).
     bool rowLoop();
@@ -101,10 +65,4 @@ private:
     WonList::Block m_block;
     int m_rowNumber = 1;
     int m_page = 1;
-
-    QAtomicInt m_stop;
-    QAtomicInt m_paused;
-    QAtomicInt m_abandoned;
-    QMutex m_pauseMutex;
-    QWaitCondition m_pauseWake;
 };

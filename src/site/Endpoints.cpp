@@ -63,7 +63,12 @@ QString StatusPageUrl() { return UserUrl() + QStringLiteral("/jp/show/mystatus")
 
 QString WonListUrl(int page)
 {
-    return ClosedUserUrl() + QStringLiteral("/jp/show/mystatus?alocale=0jp&select=won&apg=")
+    return WonListUrl(ClosedUserUrl(), page);
+}
+
+QString WonListUrl(const QString &closedUserHost, int page)
+{
+    return closedUserHost + QStringLiteral("/jp/show/mystatus?alocale=0jp&select=won&apg=")
         + QString::number(page);
 }
 

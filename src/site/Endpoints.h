@@ -30,6 +30,8 @@ QString LoginFormUrl();             // "/config/login?" on the TLS login server
 QString LogoutUrl();                // "/config/login?" over plain HTTP
 QString StatusPageUrl();            // status page of the logged-in user
 QString WonListUrl(int page);       // won list, pages from 1
+// The same on a host read beforehand (a worker thread does not read settings).
+QString WonListUrl(const QString &closedUserHost, int page);
 QString ItemPageUrl(const QString &auctionId);
 QString ContactPageUrl(const QString &auctionId);
 QString FeedbackUrl(const QString &itemUrl, const QString &sellerId, const QString &auctionId);

@@ -1,16 +1,14 @@
 #include "site/LoginBrowser.h"
 
+#include "core/EventWait.h"
 #include "site/CookieStore.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-
-#include <memory>
 
 namespace {
 
@@ -67,7 +65,23 @@ const char *const FillScript = R"JS(
 
 } // namespace
 
-LoginBrowser::LoginBrowser(QObject *parent) : QObject(parent) {}
+LoginBrowser::LoginBrowser(QObject *parent) : QObject(parent), m_limit(new QTimer(this))
+{
+    m_limit->setSingleShot(true);
+    connect(m_limit, &QTimer::timeout, this, [this] {
+        // Nothing came in time: the page is given up.
+        ++m_fillSerial;
+        if (m_awaitingAnswer) {
+            m_awaitingAnswer = false;
+            m_navigating = false;
+            emit filled(false);
+            return;
+        }
+        if (m_page)
+            m_page->triggerAction(QWebEnginePage::Stop);
+        finishLoad(false);
+    });
+}
 
 LoginBrowser::~LoginBrowser()
 {
@@ -84,10 +98,7 @@ QWebEnginePage *LoginBrowser::page()
     if (!m_page) {
         m_page = new QuietPage(SharedProfile(), nullptr, &m_silent);
         connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_navigating = true; });
-        connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-            m_lastLoadOk = ok;
-            m_navigating = false;
-        });
+        connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) { finishLoad(ok); });
     }
     return m_page;
 }
@@ -97,59 +108,100 @@ void LoginBrowser::SetSilent(bool silent)
     m_silent = silent;
 }
 
-void LoginBrowser::turnEventLoop(int ms)
+void LoginBrowser::finishLoad(bool ok)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (!m_navigating)
+        return;
+    m_navigating = false;
+    if (!m_awaitingAnswer)
+        m_limit->stop();
+    emit loaded(ok);
 }
 
-bool LoginBrowser::waitWhileNavigating()
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (m_navigating) {
-        if (clock.elapsed() >= m_waitLimitMs) {
-            m_page->triggerAction(QWebEnginePage::Stop);
-            m_navigating = false;
-            return false;
-        }
-        turnEventLoop(25);
-    }
-    return m_lastLoadOk;
-}
-
-bool LoginBrowser::NavigateAndWait(const QUrl &url)
+void LoginBrowser::Navigate(const QUrl &url)
 {
     QWebEnginePage *p = page();
     m_navigating = true;
-    m_lastLoadOk = false;
+    m_limit->start(m_waitLimitMs);
     p->load(url);
-    return waitWhileNavigating();
 }
 
-bool LoginBrowser::FillAndSubmit(const QString &id, const QString &password)
+void LoginBrowser::Stop()
+{
+    m_limit->stop();
+    ++m_fillSerial;
+    m_awaitingAnswer = false;
+    if (m_page && m_navigating)
+        m_page->triggerAction(QWebEnginePage::Stop);
+    finishLoad(false);
+}
+
+void LoginBrowser::FillAndSubmit(const QString &id, const QString &password)
 {
     QWebEnginePage *p = page();
     const QByteArray values = QJsonDocument(QJsonArray{ id, password }).toJson(QJsonDocument::Compact);
     const QString script = QString::fromUtf8(FillScript).arg(QString::fromUtf8(values));
 
+    // The answer page may start loading before the script's answer arrives.
     m_navigating = true;
-    m_lastLoadOk = false;
-    auto answer = std::make_shared<int>(-1); // -1 no answer yet, 0 nothing submitted, 1 submitted
-    p->runJavaScript(script, [answer](const QVariant &r) { *answer = r.toBool() ? 1 : 0; });
+    m_awaitingAnswer = true;
+    m_limit->start(m_waitLimitMs);
+    const quint64 serial = ++m_fillSerial;
+    QPointer<LoginBrowser> self(this);
+    p->runJavaScript(script, [self, serial](const QVariant &r) {
+        if (!self || serial != self->m_fillSerial || !self->m_awaitingAnswer)
+            return;
+        self->m_awaitingAnswer = false;
+        const bool submitted = r.toBool();
+        if (!submitted) {
+            // Without the form's button nothing was sent, so no page will come.
+            self->m_navigating = false;
+            self->m_limit->stop();
+        } else if (!self->m_navigating) {
+            self->m_limit->stop();   // the answer page is in already
+        }
+        emit self->filled(submitted);
+    });
+}
 
-    QElapsedTimer clock;
-    clock.start();
-    while (*answer < 0 && clock.elapsed() < m_waitLimitMs)
-        turnEventLoop(10);
-    if (*answer != 1) {
-        // Without the form's button nothing was sent, so no page will come.
-        m_navigating = false;
-        return false;
-    }
-    // Let the submission get under way before watching for its end.
-    for (int k = 0; k < 100 && m_navigating; ++k)
-        turnEventLoop(10);
-    return waitWhileNavigating();
+bool LoginBrowser::NavigateAndWait(const QUrl &url)
+{
+    EventWait wait(m_waitLimitMs + 5000);
+    bool ok = false;
+    auto c = connect(this, &LoginBrowser::loaded, &wait, [&](bool r) {
+        ok = r;
+        wait.finish();
+    });
+    Navigate(url);
+    const bool done = wait.exec() == EventWait::Result::Finished;
+    disconnect(c);
+    if (!done)
+        Stop();
+    return done && ok;
+}
+
+bool LoginBrowser::FillAndSubmitAndWait(const QString &id, const QString &password)
+{
+    EventWait wait(m_waitLimitMs + 5000);
+    int submitted = -1;
+    bool loadDone = false;
+    bool loadOk = false;
+    auto c1 = connect(this, &LoginBrowser::filled, &wait, [&](bool s) {
+        submitted = s ? 1 : 0;
+        if (!s || loadDone)
+            wait.finish();
+    });
+    auto c2 = connect(this, &LoginBrowser::loaded, &wait, [&](bool ok) {
+        loadDone = true;
+        loadOk = ok;
+        if (submitted == 1)
+            wait.finish();
+    });
+    FillAndSubmit(id, password);
+    const bool done = wait.exec() == EventWait::Result::Finished;
+    disconnect(c1);
+    disconnect(c2);
+    if (!done)
+        Stop();
+    return done && submitted == 1 && loadOk;
 }

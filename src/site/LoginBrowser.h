@@ -3,14 +3,14 @@
 // form; the session cookies it receives are shared with the page transport, so
 // every later page request belongs to the logged-in account.
 //
-// The page is made at first use (the web engine starts only then). Its
-// navigations keep `Navigating` up to date; the waits turn the event loop in
-// 25 ms steps, so the window keeps answering, and give up after a time limit so
-// a page that never completes cannot hold the program forever.
+// The page is made at first use (the web engine starts only then). Every step
+// answers by a signal and gives up after a time limit, so a page that never
+// completes cannot hold the program; the window keeps answering meanwhile.
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
+class QTimer;
 class QWebEnginePage;
 class QWebEngineProfile;
 
@@ -21,16 +21,23 @@ public:
     explicit LoginBrowser(QObject *parent = nullptr);
     ~LoginBrowser() override;
 
-    // Loads `url` and waits until the document is complete. False when the
-    // page did not load or did not complete within the time limit.
-    bool NavigateAndWait(const QUrl &url);
+    // Loads `url`; loaded() follows once the document is complete, failed
+    // or given up.
+    void Navigate(const QUrl &url);
 
     // In the loaded document: the text input named "login" gets `id`, the
     // password input named "passwd" gets `password`, and the form of the last
-    // input button labelled "ログイン" is submitted; then waits for the answer
-    // page. False when there was no such button (nothing is submitted) or the
-    // answer did not complete within the time limit.
-    bool FillAndSubmit(const QString &id, const QString &password);
+    // input button labelled "ログイン" is submitted. filled() says whether a
+    // form was sent; when it was, loaded() follows for the answer page.
+    void FillAndSubmit(const QString &id, const QString &password);
+
+    // Ends a navigation under way (loaded(false) follows when one was).
+    void Stop();
+
+    // The same steps for callers that wait (tests): false when the page did
+    // not load, or no form was sent, or the answer did not complete in time.
+    bool NavigateAndWait(const QUrl &url);
+    bool FillAndSubmitAndWait(const QString &id, const QString &password);
 
     // No script dialogs or error boxes while set (the login runs unattended).
     void SetSilent(bool silent);
@@ -45,13 +52,18 @@ public:
     // The profile the login runs in: the one shared with the page transport.
     static QWebEngineProfile *SharedProfile();
 
+signals:
+    void loaded(bool ok);
+    void filled(bool submitted);
+
 private:
-    bool waitWhileNavigating();
-    void turnEventLoop(int ms);
+    void finishLoad(bool ok);
 
     QWebEnginePage *m_page = nullptr;
+    QTimer *m_limit = nullptr;
     bool m_navigating = false;
-    bool m_lastLoadOk = false;
     bool m_silent = false;
+    bool m_awaitingAnswer = false;
     int m_waitLimitMs = 60000;
+    quint64 m_fillSerial = 0;
 };

@@ -1,14 +1,12 @@
 #include "site/PasswordStore.h"
 
+#include "core/EventWait.h"
+
 #include <qt6keychain/keychain.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QHash>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMutex>
-#include <QTimer>
 
 #include <memory>
 
@@ -37,25 +35,9 @@ QHash<QString, QString> &sessionPasswords()
 // 0 = not asked yet, 1 = a keyring answers, -1 = none
 int keyringState = 0;
 
-// The demo run hands its (made-up) account passwords over in the environment
-// when no keyring answers; they are taken only in demo mode and only for this run.
-void takeDemoPasswordsOnce()
-{
-    static bool taken = false;
-    if (taken)
-        return;
-    taken = true;
-    if (qEnvironmentVariableIntValue("TESSALY_DEMO") != 1)
-        return;
-    const QByteArray json = qgetenv("TESSALY_DEMO_PASSWORDS");
-    qunsetenv("TESSALY_DEMO_PASSWORDS");
-    if (json.isEmpty())
-        return;
-    const QJsonObject obj = QJsonDocument::fromJson(json).object();
-    QMutexLocker lock(&sessionMutex);
-    for (auto it = obj.begin(); it != obj.end(); ++it)
-        sessionPasswords().insert(it.key(), it.value().toString());
-}
+// Passwords are kept for this run only, whatever keyring there is (a demo
+// run with made-up accounts).
+bool runOnly = false;
 
 bool isBackendFailure(QKeychain::Error e)
 {
@@ -64,7 +46,8 @@ bool isBackendFailure(QKeychain::Error e)
         || e == QKeychain::OtherError;
 }
 
-// Runs one keyring job to its end (or the wait limit) while a local loop turns.
+// Runs one keyring job to its end (or the wait limit); the window keeps
+// answering meanwhile.
 std::shared_ptr<JobResult> runJob(QKeychain::Job *job)
 {
     auto result = std::make_shared<JobResult>();
@@ -76,21 +59,20 @@ std::shared_ptr<JobResult> runJob(QKeychain::Job *job)
     }
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
-    QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [result, &loop](QKeychain::Job *j) {
+    EventWait wait(KeyringWaitMs);
+    QObject::connect(job, &QKeychain::Job::finished, &wait, [result, &wait](QKeychain::Job *j) {
         result->done = true;
         result->error = j->error();
         if (auto *r = qobject_cast<QKeychain::ReadPasswordJob *>(j))
             result->text = r->textData();
-        loop.quit();
+        wait.finish();
     });
-    QTimer::singleShot(KeyringWaitMs, &loop, &QEventLoop::quit);
     job->start();
     if (!result->done)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        wait.exec();
     if (!result->done) {
         // The job finishes (and deletes itself) later; its answer is dropped.
-        QObject::disconnect(job, nullptr, &loop, nullptr);
+        QObject::disconnect(job, nullptr, &wait, nullptr);
         auto late = std::make_shared<JobResult>();
         late->done = true;
         late->error = QKeychain::OtherError;
@@ -103,6 +85,8 @@ std::shared_ptr<JobResult> runJob(QKeychain::Job *job)
 
 bool Available()
 {
+    if (runOnly)
+        return false;
     if (keyringState == 0) {
         auto *job = new QKeychain::ReadPasswordJob(QString::fromLatin1(ServiceName));
         job->setKey(QStringLiteral("__tessaly_probe__"));
@@ -114,7 +98,6 @@ bool Available()
 
 QString Read(const QString &loginId, bool *ok)
 {
-    takeDemoPasswordsOnce();
     if (ok)
         *ok = false;
     if (loginId.isEmpty())
@@ -145,7 +128,6 @@ QString Read(const QString &loginId, bool *ok)
 
 bool Write(const QString &loginId, const QString &password)
 {
-    takeDemoPasswordsOnce();
     if (loginId.isEmpty())
         return false;
     if (Available()) {
@@ -168,7 +150,6 @@ bool Write(const QString &loginId, const QString &password)
 
 bool Remove(const QString &loginId)
 {
-    takeDemoPasswordsOnce();
     {
         QMutexLocker lock(&sessionMutex);
         sessionPasswords().remove(loginId);
@@ -184,6 +165,16 @@ bool Remove(const QString &loginId)
 void SimulateNoKeyring()
 {
     keyringState = -1;
+}
+
+void UseRunOnly()
+{
+    runOnly = true;
+}
+
+bool RunOnly()
+{
+    return runOnly;
 }
 
 void ClearSession()

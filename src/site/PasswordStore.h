@@ -4,8 +4,8 @@
 // settings file or a log. Where no keyring answers, typed passwords are kept in
 // memory for this run only.
 //
-// All calls block the calling thread until the keyring answers (a local event
-// loop runs meanwhile); call them from the GUI thread.
+// All calls wait until the keyring answers (the calling thread keeps serving
+// its events meanwhile, up to 15 s); call them from the GUI thread.
 #include <QString>
 
 namespace PasswordStore {
@@ -30,5 +30,11 @@ void ClearSession();
 
 // Behaves from now on as if no keyring answered. For tests.
 void SimulateNoKeyring();
+
+// From now on passwords are kept for this run only and the keyring is never
+// touched (a run with made-up accounts must not leave them in the user's
+// keyring, nor ask to unlock it). Write() then keeps a password for the run.
+void UseRunOnly();
+bool RunOnly();
 
 } // namespace PasswordStore

@@ -124,25 +124,25 @@ BidListRow rowOf(const QSqlQuery &q, const Fields &f, bool priceWithSeparators)
     row.caption = textOf(q, f.index);
     row.iconPath = textOf(q, f.icon);
     auto &s = row.sub;
-    s[0] = textOf(q, f.aid);
-    s[1] = textOf(q, f.title);
-    s[2] = textOf(q, f.displayId);
-    s[3] = textOf(q, f.name);
-    s[4] = textOf(q, f.quantity);
+    s[BidColumn::Aid] = textOf(q, f.aid);
+    s[BidColumn::Title] = textOf(q, f.title);
+    s[BidColumn::DisplayId] = textOf(q, f.displayId);
+    s[BidColumn::Name] = textOf(q, f.name);
+    s[BidColumn::Quantity] = textOf(q, f.quantity);
     const QString price = textOf(q, f.price);
-    s[5] = priceWithSeparators ? WithThousandsSeparators(price) : price;
-    s[6] = textOf(q, f.endTime);
+    s[BidColumn::Price] = priceWithSeparators ? WithThousandsSeparators(price) : price;
+    s[BidColumn::EndTime] = textOf(q, f.endTime);
     QString navi = textOf(q, f.naviCount);
     const QString unopened = textOf(q, f.naviUnopened);
     if (!navi.isEmpty() && !unopened.isEmpty())
         navi += QLatin1Char('(') + unopened + QLatin1Char(')');
-    s[7] = navi;
+    s[BidColumn::NaviCount] = navi;
     for (int i = 0; i < 5; ++i)
-        s[size_t(8 + i)] = textOf(q, f.flags[i]);
-    s[13] = textOf(q, f.contact);
-    s[14] = textOf(q, f.evaluation);
-    s[15] = textOf(q, f.remarks);
-    s[16] = textOf(q, f.url);
+        s[size_t(BidColumn::FlagSub(i))] = textOf(q, f.flags[i]);
+    s[BidColumn::ContactMethod] = textOf(q, f.contact);
+    s[BidColumn::EvaluationNeeded] = textOf(q, f.evaluation);
+    s[BidColumn::Memo] = textOf(q, f.remarks);
+    s[BidColumn::Url] = textOf(q, f.url);
     return row;
 }
 
@@ -218,12 +218,20 @@ void StoreEndTime(const QString &loginId, const QString &auctionId, const QStrin
     Db::Exec(q);
 }
 
-void StoreMemo(const QString &loginId, const QString &auctionId, const QString &memo)
+QStringList StoreMemo(const QString &loginId, const QStringList &auctionIds, const QString &memo)
 {
-    QSqlQuery q = Db::CreateQuery(QStringLiteral(
-        "UPDATE T_BidData SET Remarks=:DATA_MEMO WHERE Aid=:AID AND LoginId=:DATA_LOGINID"));
-    q.bindValue(QStringLiteral(":DATA_MEMO"), memo);
-    q.bindValue(QStringLiteral(":AID"), auctionId);
-    q.bindValue(QStringLiteral(":DATA_LOGINID"), loginId);
-    Db::Exec(q);
+    QStringList stored;
+    Db::InTransaction([&] {
+        QSqlQuery q = Db::CreateQuery(QStringLiteral(
+            "UPDATE T_BidData SET Remarks=:DATA_MEMO WHERE Aid=:AID AND LoginId=:DATA_LOGINID"));
+        for (const QString &aid : auctionIds) {
+            q.bindValue(QStringLiteral(":DATA_MEMO"), memo);
+            q.bindValue(QStringLiteral(":AID"), aid);
+            q.bindValue(QStringLiteral(":DATA_LOGINID"), loginId);
+            Db::Exec(q);
+            if (q.numRowsAffected() > 0)
+                stored << aid;
+        }
+    });
+    return stored;
 }

@@ -5,10 +5,13 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <mutex>
@@ -542,6 +545,34 @@ QString UniqueConnectionName(const QString &prefix)
 {
     static std::atomic<int> counter{0};
     return prefix + QLatin1Char('_') + QString::number(++counter);
+}
+
+bool MainConnectionInTransaction()
+{
+    if (!IsMainDatabaseOpen())
+        return false;
+    const QVariant handle = MainConnection().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    return db && sqlite3_get_autocommit(db) == 0;
+}
+
+void InTransaction(const std::function<void()> &body)
+{
+    if (MainConnectionInTransaction())
+        throw DatabaseError(QStringLiteral("他の処理がデータベースに書き込んでいるため、保存できませんでした。").toStdString());
+    QSqlDatabase db = MainConnection();
+    if (!db.transaction())
+        throw DatabaseError(QStringLiteral("データベースの操作に失敗しました: %1").arg(errorText(db.lastError())).toStdString());
+    try {
+        body();
+        if (!db.commit())
+            throw DatabaseError(QStringLiteral("データベースの操作に失敗しました: %1").arg(errorText(db.lastError())).toStdString());
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
 }
 
 QSqlQuery CreateQuery(const QString &sql)

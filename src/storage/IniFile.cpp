@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QtGlobal>
@@ -47,9 +50,11 @@ const QByteArray kBom("\xEF\xBB\xBF");
 
 } // namespace
 
-// The lines of a file while a batch for it is open.
+// The lines of a file while a batch for it is open, seen only by the thread
+// that opened it (another thread reads the file on disk).
 struct IniFile::Pending
 {
+    QThread *owner = nullptr;
     int depth = 0;
     bool loaded = false;
     bool dirty = false;
@@ -57,6 +62,7 @@ struct IniFile::Pending
 };
 
 namespace {
+QMutex g_pendingMutex;
 QHash<QString, IniFile::Pending *> &pendingFiles()
 {
     static QHash<QString, IniFile::Pending *> files;
@@ -67,14 +73,19 @@ std::atomic<int> g_replaceCount{0};
 
 IniFile::Pending *IniFile::pendingFor(const QString &path)
 {
-    return pendingFiles().value(path, nullptr);
+    QMutexLocker lock(&g_pendingMutex);
+    Pending *p = pendingFiles().value(path, nullptr);
+    return p && p->owner == QThread::currentThread() ? p : nullptr;
 }
 
 IniFile::Batch::Batch(const QString &path) : m_path(path)
 {
+    QMutexLocker lock(&g_pendingMutex);
     Pending *&p = pendingFiles()[path];
-    if (!p)
+    if (!p) {
         p = new Pending;
+        p->owner = QThread::currentThread();
+    }
     ++p->depth;
 }
 
@@ -86,6 +97,7 @@ IniFile::Batch::~Batch()
     if (--p->depth > 0)
         return;
     Commit();
+    QMutexLocker lock(&g_pendingMutex);
     pendingFiles().remove(m_path);
     delete p;
 }

@@ -47,11 +47,9 @@ class TestBidDownload : public QObject
     {
         w.ClosedUserHost = m_site.baseUrl();
         w.StopAid = stopAid;
-        w.GuiContext = this;
-        bool done = false;
-        w.OnFinished = [&done](ThreadBidDownload *) { done = true; };
+        QSignalSpy finished(&w, &QThread::finished);
         w.start();
-        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, 60000);
         QVERIFY(w.wait(10000));
     }
 
@@ -71,8 +69,8 @@ private slots:
         QVERIFY(m_site.setFixture(fixture(123, encoding)));
         ThreadBidDownload w;
         int progressMax = -1, steps = 0;
-        w.OnProgressStart = [&](int total) { progressMax = total; };
-        w.OnProgressStep = [&] { ++steps; };
+        connect(&w, &JobWorker::progressStarted, this, [&](int total) { progressMax = total; });
+        connect(&w, &JobWorker::progressAdvanced, this, [&](int n) { steps += n; });
         runWorker(w);
         QCOMPARE(w.Status, int(DownloadStatus::Completed));
         QCOMPARE(w.ErrorMessage, QString());

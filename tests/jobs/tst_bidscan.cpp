@@ -105,7 +105,7 @@ private slots:
     void stopRequestEndsAtTheNextRow();
     void brokenPagesDoNotCrash_data();
     void brokenPagesDoNotCrash();
-    void callbacksRunOnTheGuiThreadWhileTheWorkerWaits();
+    void progressReachesTheGuiThreadInBatches();
 };
 
 void TestBidScan::pageCountFollowsTotal_data()
@@ -304,13 +304,11 @@ void TestBidScan::stopRequestEndsAtTheNextRow()
 {
     PageScan scan;
     scan.pages = site(80);
-    scan.OnProgressStep = [&scan] {
-        if (scan.DoneCount == 3)
-            scan.RequestStop();
-    };
+    // The stop arrives once the count is known: the first row is not read.
+    connect(&scan, &JobWorker::progressStarted, this, [&scan] { scan.RequestStop(); });
     scan.Scan();
     QCOMPARE(scan.Status, int(DownloadStatus::Stopped));
-    QCOMPARE(scan.DoneCount, 3);
+    QCOMPARE(scan.DoneCount, 0);
     QCOMPARE(scan.fetched.size(), 1);
 }
 
@@ -356,37 +354,32 @@ void TestBidScan::brokenPagesDoNotCrash()
     QCOMPARE(scan.AidList.size(), scan.IndexList.size());
 }
 
-void TestBidScan::callbacksRunOnTheGuiThreadWhileTheWorkerWaits()
+// The worker runs on its own thread and never waits for the GUI: progress
+// arrives queued on the GUI thread, in batches that add up to every row.
+void TestBidScan::progressReachesTheGuiThreadInBatches()
 {
     PageScan scan;
     scan.pages = site(75);
-    scan.GuiContext = this;
-    QList<int> steps;
     int started = -1;
-    bool finished = false;
+    int steps = 0;
     bool allOnGui = true;
     QThread *gui = QThread::currentThread();
-    scan.OnProgressStart = [&](int total) {
+    connect(&scan, &JobWorker::progressStarted, this, [&](int total) {
         started = total;
         allOnGui = allOnGui && QThread::currentThread() == gui;
-    };
-    scan.OnProgressStep = [&] {
-        // the worker is held: its count does not move while this runs
-        steps.append(scan.DoneCount);
+    });
+    connect(&scan, &JobWorker::progressAdvanced, this, [&](int n) {
+        steps += n;
         allOnGui = allOnGui && QThread::currentThread() == gui;
-    };
-    scan.OnFinished = [&](ThreadBidDownload *w) {
-        finished = w == &scan;
-        allOnGui = allOnGui && QThread::currentThread() == gui;
-    };
+    });
+    QSignalSpy finished(&scan, &QThread::finished);
     scan.start();
-    QTRY_VERIFY_WITH_TIMEOUT(finished, 30000);
     QVERIFY(scan.wait(30000));
+    QCOMPARE(finished.size(), 1);
+    QTRY_COMPARE(steps, 75);
     QVERIFY(allOnGui);
     QCOMPARE(started, 75);
-    QCOMPARE(steps.size(), 75);
-    for (int k = 0; k < steps.size(); ++k)
-        QCOMPARE(steps.at(k), k + 1);
+    QCOMPARE(scan.AidList.size(), 75);
 }
 
 QTEST_GUILESS_MAIN(TestBidScan)

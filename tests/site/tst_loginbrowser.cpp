@@ -40,7 +40,7 @@ class TestLoginBrowser : public QObject
         htmlYahoo().Logout();
         if (!m_browser->NavigateAndWait(QUrl(Endpoints::LoginPageUrl())))
             return false;
-        return m_browser->FillAndSubmit(id, password);
+        return m_browser->FillAndSubmitAndWait(id, password);
     }
 
 private slots:
@@ -82,7 +82,7 @@ private slots:
     {
         m_site.reset();
         QVERIFY(m_browser->NavigateAndWait(QUrl(m_site.baseUrl() + QStringLiteral("/"))));
-        QVERIFY(!m_browser->FillAndSubmit(QStringLiteral("buyer_1"), QStringLiteral("secret1")));
+        QVERIFY(!m_browser->FillAndSubmitAndWait(QStringLiteral("buyer_1"), QStringLiteral("secret1")));
         QVERIFY(!m_browser->Navigating());
         for (const QJsonValue &p : m_site.posts())
             QVERIFY(!p.toObject().value(QStringLiteral("path")).toString().startsWith(QStringLiteral("/config/login")));
@@ -104,7 +104,7 @@ private slots:
         htmlYahoo().Logout();
         m_site.reset();
         QVERIFY(m_browser->NavigateAndWait(QUrl(m_site.baseUrl() + QStringLiteral("/twoforms"))));
-        QVERIFY(m_browser->FillAndSubmit(QStringLiteral("buyer_1"), QStringLiteral("secret1")));
+        QVERIFY(m_browser->FillAndSubmitAndWait(QStringLiteral("buyer_1"), QStringLiteral("secret1")));
         const QJsonArray posts = m_site.posts();
         QCOMPARE(posts.size(), 1);
         QVERIFY(posts.at(0).toObject().value(QStringLiteral("target")).toString().endsWith(QStringLiteral("?second")));

@@ -85,7 +85,7 @@ class TestBidDownloadWindow : public QObject
         return out;
     }
     BidListModel *mainList() const { return m_w->FrameBidMain->model(); }
-    int mainRowOf(const QString &id) const { return mainList()->findRow(TFrameBid::SubAid, id); }
+    int mainRowOf(const QString &id) const { return mainList()->findRow(BidColumn::Aid, id); }
 
     // Runs one command and waits until its job has ended (a refused job
     // never starts).
@@ -196,8 +196,8 @@ private slots:
         const int r = mainRowOf(aid(118));
         QVERIFY(r >= 0);
         QCOMPARE(mainList()->row(r).caption, QStringLiteral("3"));
-        QCOMPARE(mainList()->row(mainRowOf(aid(3))).sub[TFrameBid::SubTitle], QStringLiteral("Tom's ジャズ LP 'Blue' 盤"));
-        QCOMPARE(QString(mainList()->row(r).sub[TFrameBid::SubPrice]).remove(QLatin1Char(',')), QStringLiteral("1118"));
+        QCOMPARE(mainList()->row(mainRowOf(aid(3))).sub[BidColumn::Title], QStringLiteral("Tom's ジャズ LP 'Blue' 盤"));
+        QCOMPARE(QString(mainList()->row(r).sub[BidColumn::Price]).remove(QLatin1Char(',')), QStringLiteral("1118"));
         QCOMPARE(m_w->ProgressBar->value(), m_w->ProgressBar->maximum());
         QCOMPARE(m_w->StatusText(1), QStringLiteral("120件(0件)"));
         QCOMPARE(m_w->JobKind, 0);

@@ -2,10 +2,10 @@
 
 #include "core/TextUtils.h"
 #include "site/HtmlYahoo.h"
+#include "site/SiteAsk.h"
 #include "storage/BidListQuery.h"
 #include "ui/main/FrameBid.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -59,13 +59,8 @@ qint64 tabNumber(const QString &tabId)
 
 } // namespace
 
-void TEndTimeRefresher::TimerEndDateTimeTimer()
+QList<QPointer<TFrameBid>> TEndTimeRefresher::framesInTabOrder() const
 {
-    if (m_jobRunning && m_jobRunning())
-        return;
-    emit downloadActionsEnabled(false);
-    QCoreApplication::processEvents();
-
     QList<QPointer<TFrameBid>> frames;
     if (m_frames) {
         QList<TFrameBid *> raw = m_frames();
@@ -76,8 +71,15 @@ void TEndTimeRefresher::TimerEndDateTimeTimer()
             if (f)
                 frames.append(f);
     }
+    return frames;
+}
+
+void TEndTimeRefresher::TimerEndDateTimeTimer()
+{
+    if (m_busy || (m_jobRunning && m_jobRunning()))
+        return;
     QPointer<TFrameBid> owner;
-    for (const auto &f : frames) {
+    for (const auto &f : framesInTabOrder()) {
         if (f && f->hasMissingEndTimes()) {
             owner = f;
             break;
@@ -85,23 +87,35 @@ void TEndTimeRefresher::TimerEndDateTimeTimer()
     }
     if (!owner) {
         m_timer->stop();
-        emit downloadActionsEnabled(true);
         return;
     }
 
     const QString auctionId = owner->frontMissingEndTime();
     const QString loginId = owner->loginId();
+    m_busy = true;
+    emit busyChanged(true);
+    auto source = m_source;
+    SiteAsk::Ask<QString>(
+        this, [source, auctionId] { return source ? source(auctionId) : QString(); },
+        [this, owner, loginId, auctionId](QString answer) { answered(owner, loginId, auctionId, answer); });
+}
+
+void TEndTimeRefresher::answered(QPointer<TFrameBid> owner, const QString &loginId, const QString &auctionId,
+                                 const QString &answer)
+{
     QString endTime;
     try {
-        endTime = EndTimeWithYear(m_source ? m_source(auctionId) : QString());
+        endTime = EndTimeWithYear(answer);
     } catch (const std::invalid_argument &) {
         endTime.clear();   // an answer that is not a time stores nothing
     }
-    if (!endTime.isEmpty()) {
+    // The list may have been filled for another account meanwhile: only its
+    // own auction is completed.
+    if (!endTime.isEmpty() && owner && owner->loginId() == loginId) {
         try {
             StoreEndTime(loginId, auctionId, endTime);
             const QString tab = QString::number(TabIdOfAuction(loginId, auctionId));
-            for (const auto &f : frames) {
+            for (const auto &f : framesInTabOrder()) {
                 if (f && f->tabId() == tab) {
                     f->SetEndTimeOfAuction(auctionId, endTime);
                     break;
@@ -115,5 +129,6 @@ void TEndTimeRefresher::TimerEndDateTimeTimer()
     // A search may have emptied the queue meanwhile; take only our auction.
     if (owner && owner->frontMissingEndTime() == auctionId)
         owner->popMissingEndTime();
-    emit downloadActionsEnabled(true);
+    m_busy = false;
+    emit busyChanged(false);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 // Completes the end times that were empty when a won-auction list was filled:
-// one auction every 20 seconds, asked from the auction web API, stored with
-// its year and shown in the list that holds the auction.
+// one auction every 20 seconds, asked from the auction web API (off the GUI
+// thread), stored with its year and shown in the list that holds the auction.
 
 #include <QObject>
+#include <QPointer>
 #include <QList>
 #include <QString>
 
@@ -26,7 +27,7 @@ public:
     // True while a download or posting job runs; the tick then does nothing.
     void setJobRunning(std::function<bool()> jobRunning);
     // Where end times come from; the auction web API by default. Returns the
-    // year-less end time or an empty text.
+    // year-less end time or an empty text. Runs on a worker thread.
     void setEndTimeSource(std::function<QString(const QString &auctionId)> source);
 
     // TimerEndDateTime.
@@ -38,14 +39,21 @@ public:
     // One tick: completes the front auction of the first frame (lowest tab ID)
     // whose queue is not empty, or stops the timer when every queue is empty.
     void TimerEndDateTimeTimer();
+    // A question to the web API is under way.
+    bool Busy() const { return m_busy; }
 
 signals:
-    // The five download actions are off while a tick works.
-    void downloadActionsEnabled(bool enabled);
+    // The download actions are off while a question is under way.
+    void busyChanged(bool busy);
 
 private:
     QTimer *m_timer;
     std::function<QList<TFrameBid *>()> m_frames;
     std::function<bool()> m_jobRunning;
     std::function<QString(const QString &)> m_source;
+    bool m_busy = false;
+
+    void answered(QPointer<TFrameBid> owner, const QString &loginId, const QString &auctionId,
+                  const QString &answer);
+    QList<QPointer<TFrameBid>> framesInTabOrder() const;
 };

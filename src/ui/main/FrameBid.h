@@ -21,6 +21,7 @@
 
 #include <functional>
 
+#include "core/BidColumns.h"
 #include "storage/BidListQuery.h"
 
 class QTreeView;
@@ -46,14 +47,6 @@ class TFrameBid : public QWidget
 {
     Q_OBJECT
 public:
-    // Sub-item indexes of a list row (model column = sub-item + 1; model column 0
-    // is the caption, the row number on the site's list).
-    enum SubItem {
-        SubAid = 0, SubTitle, SubDisplayId, SubName, SubQuantity, SubPrice,
-        SubEndTime, SubNaviCount, SubFirstFlg, SubPaymentFlg, SubReceiptFlg,
-        SubEvaluationFlg, SubEndFlg, SubContactMethod, SubEvaluationNeeded,
-        SubMemo, SubUrl, SubItemCount
-    };
     // Row operations chosen by OperationBidListDblClick / OperationBidListEnter.
     enum RowOperation { OpShowBrowser = 0, OpNaviDownloadSelect = 1 };
     // Navi list operations (OperationNaviListDblClick / OperationNaviListEnter).
@@ -72,13 +65,12 @@ public:
 
     // ---- settings --------------------------------------------------------------
     // Reads section "Main" (widths, sorts, search texts and filters, panels,
-    // FontSize) and the "Setting" keys the frame uses, then lays the panels out.
+    // FontSize), then lays the panels out. The "Setting" values the frame
+    // works with are pushed in by the window through the setters below.
     void LoadFrameSettings();
     // Writes this frame's layout and search state to section "Main" (only the
     // main frame is saved by the window).
     void SaveFrameSettings() const;
-    // The list, navi-list and navi-memo font records of section "Setting".
-    void LoadFontSettings();
     void setPriceWithSeparators(bool on);           // BidDPriceComma
     bool priceWithSeparators() const { return m_priceComma; }
     void setDblClickFlagChange(bool on) { m_dblClickFlgChange = on; }   // BidDblClickFlgChange
@@ -228,6 +220,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Read-only strip edits show the start of their text (an edit narrower
+    // than its text would otherwise show its end) and the whole text as a hint.
+    static void ShowText(QLineEdit *edit, const QString &text);
     void buildUi();
     void buildSearchPanel();
     void buildFindPanel();
@@ -269,6 +264,7 @@ private:
     bool m_naviSortDescending = false;
     QString m_shownTabId;
     bool m_filling = false;
+    quint64 m_fillGeneration = 0;
     int m_fillTotal = 0;
     qint64 m_selectedPriceSum = 0;
     QPersistentModelIndex m_pendingRow;

@@ -1,11 +1,18 @@
 #include "core/Constants.h"
+#include "core/EventWait.h"
 #include "core/SingleInstance.h"
+#include "ui/main/DemoMode.h"
 #include "ui/main/FormNavi.h"
+#include "ui/main/TrayController.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <exception>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -13,6 +20,35 @@ namespace {
 void ShowException(const QString &text)
 {
     QMessageBox::critical(nullptr, QString::fromLatin1(Tessaly::ApplicationTitle), text);
+}
+
+// A termination request (the desktop session ends, `kill`) closes the window
+// the ordinary way: its state is saved and running work is dropped.
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminate(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void watchTermination(TFormNavi *window)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, window);
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [window, notifier] {
+        char byte;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+        notifier->setEnabled(false);
+        window->close();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
 }
 
 } // namespace
@@ -35,22 +71,29 @@ int main(int argc, char **argv)
     if (!guard.TryAcquire())
         return 1;
 
+    if (DemoMode::Active())
+        DemoMode::Prepare();
+
     // The window lives until the loop ends; hiding it in the tray is not an end.
     app.setQuitOnLastWindowClosed(false);
+    // Once the program quits, every wait still running ends at once.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { EventWait::BeginQuit(); });
     try {
         TFormNavi navi;
         QObject::connect(&navi, &TFormNavi::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-        QObject::connect(&guard, &SingleInstance::raiseRequested, &navi, [&navi]() {
+        QObject::connect(&guard, &SingleInstance::raiseRequested, &navi, [&navi] {
             if (navi.isHidden())
-                navi.PopupMenuTrayRestoreClick();
+                navi.Tray().Restore();
             else if (navi.isMinimized())
                 navi.setWindowState((navi.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
             navi.show();
             navi.raise();
             navi.activateWindow();
         });
+        watchTermination(&navi);
         navi.show();
         app.exec();
+        EventWait::BeginQuit();
     } catch (const std::exception &e) {
         ShowException(QString::fromUtf8(e.what()));
     } catch (...) {

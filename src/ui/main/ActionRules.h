@@ -1,0 +1,37 @@
+#pragma once
+// Which commands of the main window may run now: one rule over the running
+// job, the login state and the active page, computed in one place. The
+// window applies the result to its actions and controls whenever one of the
+// inputs changes.
+namespace ActionRules {
+
+struct Context
+{
+    int jobKind = 0;            // 0 when no job runs
+    bool stopQuestionOpen = false;
+    bool loginInProgress = false;
+    bool batchRunning = false;  // the start-up batch logs in account after account
+    bool endTimeBusy = false;   // the end-time question to the web API runs
+    int pageTag = 0;            // 0 main list, -1 navi tab, else a user tab's ID
+    bool databaseOpen = true;
+};
+
+struct States
+{
+    bool downloadNew = false;      // ActionBidDownloadNow
+    bool downloadAll = false;      // ActionBidDownload
+    bool detailDownload = false;   // ActionBidDetailedDownload
+    bool naviDownload = false;     // ActionNaviDownloadSelect, ActionNaviDownloadShow
+    bool stopJob = false;          // "ダウンロード中止(&Q)"
+    bool login = false;            // the login buttons, the login menus, the tray logins
+    bool search = false;           // the frames' search buttons
+    bool rowDrag = false;          // dragging rows onto tabs
+    bool tabMove = false;          // the "タブ移動(&T)" menus
+    bool listCommands = false;     // flags, contact, evaluation mark, CSV of the list, panels
+    bool tabEdit = false;          // rename and delete of a user tab
+    bool pages = false;            // switching pages
+};
+
+States Compute(const Context &c);
+
+} // namespace ActionRules

@@ -1,0 +1,173 @@
+#include "ui/main/JobHome.h"
+
+#include "jobs/JobWorker.h"
+#include "ui/main/LoginController.h"
+#include "ui/main/Session.h"
+#include "ui/main/ShellPort.h"
+
+JobHome::JobHome(ShellPort &shell, Session &session, LoginController &login, QObject *parent)
+    : QObject(parent), m_shell(shell), m_session(session), m_login(login)
+{
+    Ask = [this](const QString &question) { return m_shell.Ask(question); };
+}
+
+JobHome::~JobHome()
+{
+    ShutDown();
+}
+
+bool JobHome::Begin(JobKind kind, std::function<void()> started, std::function<void()> refused)
+{
+    if (m_shutDown || Busy() || m_session.LoginInProgress())
+        return false;
+    m_kind = kind;
+    const quint64 serial = ++m_serial;
+    emit changed();
+    m_login.CheckLoginForJob([this, serial, started, refused](bool ok) {
+        if (serial != m_serial || m_shutDown)
+            return;
+        if (!ok) {
+            m_kind = JobKind::None;
+            emit changed();
+            if (refused)
+                refused();
+            emit ended();
+            return;
+        }
+        m_loginId = m_session.CurrentLoginId();
+        if (started)
+            started();
+    });
+    return true;
+}
+
+void JobHome::Run(JobWorker *worker, JobStop stop, std::function<void(JobWorker *)> done)
+{
+    m_worker = worker;
+    m_stop = std::move(stop);
+    m_done = std::move(done);
+    m_finishPending = false;
+    connect(worker, &JobWorker::progressStarted, this, [this, worker](int total) {
+        if (worker == m_worker)
+            m_shell.SetJobProgress(0, qMax(1, total));
+    });
+    connect(worker, &JobWorker::progressAdvanced, this, [this, worker](int steps) {
+        if (worker == m_worker)
+            m_shell.SetJobProgress(qMin(m_shell.JobProgressValue() + steps, m_shell.JobProgressMaximum()),
+                                   m_shell.JobProgressMaximum());
+    });
+    connect(worker, &JobWorker::messageLine, this, [this, worker](const QString &text) {
+        if (worker == m_worker)
+            m_shell.AddMessage(text);
+    });
+    connect(worker, &QThread::finished, this, [this, worker] { workerFinished(worker); });
+    emit changed();
+    worker->start();
+}
+
+void JobHome::workerFinished(JobWorker *worker)
+{
+    if (worker != m_worker || worker->Cancelled()) {
+        worker->deleteLater();
+        return;
+    }
+    if (m_asking) {
+        // The stop question is open: its answer decides.
+        m_finishPending = true;
+        return;
+    }
+    m_worker = nullptr;
+    auto done = std::move(m_done);
+    m_done = nullptr;
+    if (done)
+        done(worker);
+    worker->deleteLater();
+}
+
+void JobHome::End()
+{
+    m_kind = JobKind::None;
+    m_stop = JobStop();
+    m_asking = false;
+    ++m_serial;
+    emit changed();
+    emit ended();
+}
+
+void JobHome::Stop()
+{
+    if (m_asking || !Busy())
+        return;
+    JobWorker *paused = m_worker;
+    if (paused)
+        paused->Pause();
+    m_asking = true;
+    emit changed();
+    const bool ok = Ask(m_stop.question);
+    m_asking = false;
+    if (m_shutDown)
+        return;
+    if (!ok) {
+        if (paused && paused == m_worker)
+            paused->Resume();
+        emit changed();
+        if (m_finishPending && m_worker) {
+            // The worker ended while the question was open.
+            m_finishPending = false;
+            workerFinished(m_worker);
+        }
+        return;
+    }
+    m_finishPending = false;
+    if (m_stop.confirmed)
+        m_stop.confirmed();
+    else
+        CancelWorker();
+    if (Busy())
+        End();
+}
+
+void JobHome::CancelWorker()
+{
+    JobWorker *w = m_worker;
+    m_worker = nullptr;
+    m_done = nullptr;
+    if (!w)
+        return;
+    w->Cancel();
+    if (w->isFinished())
+        w->deleteLater();
+    // Otherwise its finished signal (Cancelled) deletes it.
+}
+
+void JobHome::ShutDown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    ++m_serial;
+    if (JobWorker *w = m_worker) {
+        m_worker = nullptr;
+        m_done = nullptr;
+        disconnect(w, nullptr, this, nullptr);
+        // The worker never waits for this thread, and its transfer is aborted:
+        // it ends at once.
+        w->Cancel();
+        w->wait();
+        delete w;
+    }
+    m_kind = JobKind::None;
+}
+
+void JobHome::VerifyAccount(std::function<void(bool)> then)
+{
+    const QString jobLogin = m_loginId;
+    m_login.RefreshLoginState([this, jobLogin, then] {
+        const bool same = !jobLogin.isEmpty()
+            && m_session.CurrentLoginId().compare(jobLogin, Qt::CaseInsensitive) == 0;
+        if (!same)
+            m_shell.AddMessage(QStringLiteral("ログインIDが%1から変わったため、ダウンロードしたデータは保存しません。")
+                                   .arg(jobLogin));
+        then(same);
+    });
+}

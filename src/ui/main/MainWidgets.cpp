@@ -1,0 +1,314 @@
+#include "ui/main/MainWidgets.h"
+
+#include "ui/main/FrameBid.h"
+#include "ui/main/MainActions.h"
+#include "ui/main/StatusPanel.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+MainWidgets::MainWidgets(QMainWindow *window, MainActions &actions) : QObject(window), m_window(window)
+{
+    BuildCentralArea(actions);
+    BuildStatusBar();
+}
+
+bool MainWidgets::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        // Clicks on the panels and on the progress bars come here too: none
+        // of them takes mouse clicks for itself.
+        if (watched == StatusBar && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            emit statusBarClicked();
+        else if (watched == PanelLeftButton)
+            emit leftButtonPanelClicked();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MainWidgets::BuildCentralArea(MainActions &a)
+{
+    auto *central = new QWidget(m_window);
+    central->setObjectName(QStringLiteral("CentralArea"));
+    auto *outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // Seller information panel (its fields come with the seller-data feature).
+    PanelDisplayInfo = new QFrame(central);
+    PanelDisplayInfo->setObjectName(QStringLiteral("PanelDisplayInfo"));
+    PanelDisplayInfo->setFrameShape(QFrame::StyledPanel);
+    PanelDisplayInfo->setFixedHeight(30);
+    {
+        auto *row = new QHBoxLayout(PanelDisplayInfo);
+        row->setContentsMargins(4, 2, 2, 2);
+        auto *idCaption = new QLabel(QStringLiteral("出品者ID："), PanelDisplayInfo);
+        LabelDisplayId = new QLabel(PanelDisplayInfo);
+        LabelDisplayId->setObjectName(QStringLiteral("LabelDisplayId"));
+        LabelDisplayId->setMinimumWidth(120);
+        auto *nameCaption = new QLabel(QStringLiteral("氏名："), PanelDisplayInfo);
+        LabelDisplayName = new QLabel(PanelDisplayInfo);
+        LabelDisplayName->setObjectName(QStringLiteral("LabelDisplayName"));
+        ToolButtonPanelDisplayClose = new QToolButton(PanelDisplayInfo);
+        ToolButtonPanelDisplayClose->setObjectName(QStringLiteral("ToolButtonPanelDisplayClose"));
+        ToolButtonPanelDisplayClose->setText(QStringLiteral("×"));
+        ToolButtonPanelDisplayClose->setAutoRaise(true);
+        ToolButtonPanelDisplayClose->setToolTip(QStringLiteral("出品者情報入力パネルを閉じる"));
+        connect(ToolButtonPanelDisplayClose, &QToolButton::clicked, this, &MainWidgets::sellerPanelCloseClicked);
+        row->addWidget(idCaption);
+        row->addWidget(LabelDisplayId);
+        row->addWidget(nameCaption);
+        row->addWidget(LabelDisplayName, 1);
+        row->addWidget(ToolButtonPanelDisplayClose);
+    }
+    outer->addWidget(PanelDisplayInfo);
+
+    SplitterMessage = new QSplitter(Qt::Vertical, central);
+    SplitterMessage->setObjectName(QStringLiteral("SplitterMessage"));
+    SplitterMessage->setChildrenCollapsible(false);
+    outer->addWidget(SplitterMessage, 1);
+
+    auto *upper = new QWidget(SplitterMessage);
+    upper->setObjectName(QStringLiteral("PanelUpper"));
+    auto *upperRow = new QHBoxLayout(upper);
+    upperRow->setContentsMargins(0, 0, 0, 0);
+    upperRow->setSpacing(0);
+
+    // Template side bar: the button strip, the tree panel and its splitter.
+    PanelLeftButton = new QWidget(upper);
+    PanelLeftButton->setObjectName(QStringLiteral("PanelLeftButton"));
+    PanelLeftButton->setFixedWidth(26);
+    PanelLeftButton->installEventFilter(this);
+    {
+        auto *col = new QVBoxLayout(PanelLeftButton);
+        col->setContentsMargins(1, 1, 1, 1);
+        auto makeSpeed = [this](const char *name, const QString &text, const QString &hint, int tag) {
+            auto *b = new QToolButton(PanelLeftButton);
+            b->setObjectName(QString::fromLatin1(name));
+            b->setText(text);
+            b->setToolTip(hint);
+            b->setCheckable(true);
+            b->setAutoExclusive(false);
+            b->setProperty("tag", tag);
+            b->setFixedWidth(24);
+            connect(b, &QToolButton::clicked, this, [this, tag]() { emit templateTreeButtonClicked(tag); });
+            return b;
+        };
+        SpeedButtonLeftNaviTemplate = makeSpeed("SpeedButtonLeftNaviTemplate", QStringLiteral("ナ\nビ"), QStringLiteral("取引ナビテンプレート"), 0);
+        SpeedButtonLeftEvaluationTemplate = makeSpeed("SpeedButtonLeftEvaluationTemplate", QStringLiteral("評\n価"), QStringLiteral("評価テンプレート"), 1);
+        SpeedButtonLeftPrint = makeSpeed("SpeedButtonLeftPrint", QStringLiteral("印\n刷"), QStringLiteral("印刷"), 2);
+        SpeedButtonLeftPrint->hide();
+        col->addWidget(SpeedButtonLeftNaviTemplate);
+        col->addWidget(SpeedButtonLeftEvaluationTemplate);
+        col->addWidget(SpeedButtonLeftPrint);
+        col->addStretch(1);
+    }
+    upperRow->addWidget(PanelLeftButton);
+
+    SplitterLeftTemplateTree = new QSplitter(Qt::Horizontal, upper);
+    SplitterLeftTemplateTree->setObjectName(QStringLiteral("SplitterLeftTemplateTree"));
+    upperRow->addWidget(SplitterLeftTemplateTree, 1);
+
+    PanelLeftTemplateTree = new QWidget(SplitterLeftTemplateTree);
+    PanelLeftTemplateTree->setObjectName(QStringLiteral("PanelLeftTemplateTree"));
+    {
+        auto *col = new QVBoxLayout(PanelLeftTemplateTree);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        auto *top = new QWidget(PanelLeftTemplateTree);
+        auto *topRow = new QHBoxLayout(top);
+        topRow->setContentsMargins(2, 0, 0, 0);
+        PanelLeftTreeTop = new QLabel(top);
+        PanelLeftTreeTop->setObjectName(QStringLiteral("PanelLeftTreeTop"));
+        auto *close = new QToolButton(top);
+        close->setObjectName(QStringLiteral("ToolButtonLeftTreeClose"));
+        close->setText(QStringLiteral("×"));
+        close->setAutoRaise(true);
+        close->setToolTip(QStringLiteral("テンプレートツリーを閉じる"));
+        connect(close, &QToolButton::clicked, this, &MainWidgets::templateTreeCloseClicked);
+        topRow->addWidget(PanelLeftTreeTop, 1);
+        topRow->addWidget(close);
+        TreeViewLeftTemplateTree = new QTreeWidget(PanelLeftTemplateTree);
+        TreeViewLeftTemplateTree->setObjectName(QStringLiteral("TreeViewLeftTemplateTree"));
+        TreeViewLeftTemplateTree->setHeaderHidden(true);
+        col->addWidget(top);
+        col->addWidget(TreeViewLeftTemplateTree, 1);
+    }
+    PanelLeftTemplateTree->setMinimumWidth(60);
+    PanelLeftTemplateTree->resize(185, PanelLeftTemplateTree->height());
+
+    PanelMain = new QWidget(SplitterLeftTemplateTree);
+    PanelMain->setObjectName(QStringLiteral("PanelMain"));
+    {
+        auto *col = new QVBoxLayout(PanelMain);
+        col->setContentsMargins(0, 0, 0, 0);
+        PageControlMain = new QTabWidget(PanelMain);
+        PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
+        PageControlMain->setStyleSheet(QStringLiteral("QTabBar::tab { height: 24px; }"));
+        PageControlMain->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(PageControlMain->tabBar(), &QWidget::customContextMenuRequested, this, [this, &a](const QPoint &pos) {
+            a.PopupMenuPageControlMain->popup(PageControlMain->tabBar()->mapToGlobal(pos));
+        });
+        col->addWidget(PageControlMain);
+    }
+    SplitterLeftTemplateTree->addWidget(PanelLeftTemplateTree);
+    SplitterLeftTemplateTree->addWidget(PanelMain);
+    SplitterLeftTemplateTree->setStretchFactor(1, 1);
+    SplitterLeftTemplateTree->setCollapsible(1, false);
+
+    // The side bar starts hidden.
+    PanelLeftButton->hide();
+    PanelLeftTemplateTree->hide();
+
+    // Main list tab.
+    TabSheetBid = new QWidget;
+    TabSheetBid->setObjectName(QStringLiteral("TabSheetBid"));
+    TabSheetBid->setProperty("tag", MainTabTag);
+    {
+        auto *col = new QVBoxLayout(TabSheetBid);
+        col->setContentsMargins(0, 0, 0, 0);
+        FrameBidMain = new TFrameBid(TabSheetBid, QStringLiteral("0"));
+        FrameBidMain->setObjectName(QStringLiteral("FrameBidMain"));
+        // The window may be narrower than the frame's panels; they are clipped then.
+        FrameBidMain->setMinimumSize(200, 150);
+        col->addWidget(FrameBidMain);
+    }
+    PageControlMain->addTab(TabSheetBid, QStringLiteral("　　　落札　　　"));
+
+    // Navi tab: folder tree, message list and message text.
+    TabSheetNavi = new QWidget;
+    TabSheetNavi->setObjectName(QStringLiteral("TabSheetNavi"));
+    TabSheetNavi->setProperty("tag", NaviTabTag);
+    {
+        auto *col = new QVBoxLayout(TabSheetNavi);
+        col->setContentsMargins(0, 0, 0, 0);
+        SplitterNaviLeft = new QSplitter(Qt::Horizontal, TabSheetNavi);
+        SplitterNaviLeft->setObjectName(QStringLiteral("SplitterNaviLeft"));
+        TreeViewNavi = new QTreeWidget(SplitterNaviLeft);
+        TreeViewNavi->setObjectName(QStringLiteral("TreeViewNavi"));
+        TreeViewNavi->setHeaderHidden(true);
+        TreeViewNavi->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(TreeViewNavi, &QWidget::customContextMenuRequested, this, [this, &a](const QPoint &pos) {
+            a.PopupMenuTreeNavi->popup(TreeViewNavi->viewport()->mapToGlobal(pos));
+        });
+        SplitterNaviRight = new QSplitter(Qt::Vertical, SplitterNaviLeft);
+        SplitterNaviRight->setObjectName(QStringLiteral("SplitterNaviRight"));
+        ListViewNavi = new QTreeWidget(SplitterNaviRight);
+        ListViewNavi->setObjectName(QStringLiteral("ListViewNavi"));
+        ListViewNavi->setRootIsDecorated(false);
+        ListViewNavi->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        ListViewNavi->setHeaderLabels({QString(), QStringLiteral("商品ID"), QStringLiteral("商品名"),
+                                       QStringLiteral("投稿者"), QStringLiteral("氏名"), QStringLiteral("No"),
+                                       QStringLiteral("件名"), QStringLiteral("メッセージ"), QStringLiteral("投稿日時")});
+        ListViewNavi->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(ListViewNavi, &QWidget::customContextMenuRequested, this, [this, &a](const QPoint &pos) {
+            a.PopupMenuNaviList->popup(ListViewNavi->viewport()->mapToGlobal(pos));
+        });
+        MemoNavi = new QPlainTextEdit(SplitterNaviRight);
+        MemoNavi->setObjectName(QStringLiteral("MemoNavi"));
+        MemoNavi->setReadOnly(true);
+        MemoNavi->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(MemoNavi, &QWidget::customContextMenuRequested, this, [this, &a](const QPoint &pos) {
+            a.PopupMenuMemoNavi->popup(MemoNavi->viewport()->mapToGlobal(pos));
+        });
+        SplitterNaviLeft->addWidget(TreeViewNavi);
+        SplitterNaviLeft->addWidget(SplitterNaviRight);
+        SplitterNaviLeft->setStretchFactor(1, 1);
+        SplitterNaviRight->addWidget(ListViewNavi);
+        SplitterNaviRight->addWidget(MemoNavi);
+        SplitterNaviRight->setStretchFactor(1, 1);
+        col->addWidget(SplitterNaviLeft);
+    }
+    PageControlMain->addTab(TabSheetNavi, QStringLiteral("　　取引ナビ　　"));
+
+    // Hidden advertisement strip and the message panel.
+    PanelAdvertisement = new QWidget(central);
+    PanelAdvertisement->setObjectName(QStringLiteral("PanelAdvertisement"));
+    PanelAdvertisement->setFixedHeight(35);
+    PanelAdvertisement->hide();
+
+    PanelMessage = new QWidget(SplitterMessage);
+    PanelMessage->setObjectName(QStringLiteral("PanelMessage"));
+    PanelMessage->setMinimumHeight(70);
+    {
+        auto *row = new QHBoxLayout(PanelMessage);
+        row->setContentsMargins(0, 0, 0, 0);
+        ListBoxMessage = new QListWidget(PanelMessage);
+        ListBoxMessage->setObjectName(QStringLiteral("ListBoxMessage"));
+        ListBoxMessage->setSelectionMode(QAbstractItemView::SingleSelection);
+        ListBoxMessage->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        QPalette pal = ListBoxMessage->palette();
+        pal.setColor(QPalette::Base, pal.color(QPalette::Window));
+        ListBoxMessage->setPalette(pal);
+        ListBoxMessage->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(ListBoxMessage, &QWidget::customContextMenuRequested, this, [this, &a](const QPoint &pos) {
+            a.PopupMenuListBoxMessage->popup(ListBoxMessage->viewport()->mapToGlobal(pos));
+        });
+        connect(ListBoxMessage, &QListWidget::itemDoubleClicked, this, &MainWidgets::messageDoubleClicked);
+        row->addWidget(ListBoxMessage);
+    }
+    SplitterMessage->addWidget(upper);
+    SplitterMessage->addWidget(PanelMessage);
+    SplitterMessage->setStretchFactor(0, 1);
+    SplitterMessage->setStretchFactor(1, 0);
+    outer->addWidget(PanelAdvertisement);
+
+    m_window->setCentralWidget(central);
+}
+
+void MainWidgets::BuildStatusBar()
+{
+    StatusBar = m_window->statusBar();
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(true);
+    const int widths[6] = {320, 180, 150, 100, 50, 50};
+    for (int i = 0; i < 6; ++i) {
+        // The login panel always shows its whole text; the others give way.
+        auto *panel = new StatusPanel(widths[i], i == 5, StatusBar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setSizePolicy(i == 5 ? QSizePolicy::Preferred : QSizePolicy::Maximum, QSizePolicy::Preferred);
+        if (i == 3 || i == 4)
+            panel->setFrameShape(QFrame::NoFrame);
+        else
+            panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        StatusPanels[i] = panel;
+        StatusBar->addWidget(panel, i == 5 ? 1 : 0);
+    }
+    StatusBar->installEventFilter(this);
+
+    auto hostBar = [](QLabel *panel, const char *name) {
+        auto *bar = new QProgressBar(panel);
+        bar->setObjectName(QString::fromLatin1(name));
+        bar->setTextVisible(false);
+        bar->setRange(0, 0);
+        bar->setMaximum(0);
+        bar->setMinimum(0);
+        auto *layout = new QHBoxLayout(panel);
+        layout->setContentsMargins(2, 2, 0, 2);
+        layout->addWidget(bar);
+        return bar;
+    };
+    ProgressBar = hostBar(StatusPanels[3], "ProgressBar");
+    ProgressBar2 = hostBar(StatusPanels[4], "ProgressBar2");
+    // An idle bar shows empty, not busy.
+    ProgressBar->setRange(0, 1);
+    ProgressBar->setValue(0);
+    ProgressBar2->setRange(0, 1);
+    ProgressBar2->setValue(0);
+}
+
