@@ -59,6 +59,56 @@ qsizetype SizeWithoutCr(std::string_view line)
     return qsizetype(line.size()) - (!line.empty() && line.back() == '\r' ? 1 : 0);
 }
 
+QString DecodeEntities(const QString &text)
+{
+    if (!text.contains(QLatin1Char('&')))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        const qsizetype semi = c == QLatin1Char('&') ? text.indexOf(QLatin1Char(';'), i + 1) : -1;
+        if (semi < 0 || semi - i > 10) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const QString name = text.mid(i + 1, semi - i - 1);
+        QString decoded;
+        if (name == QLatin1String("amp"))
+            decoded = QStringLiteral("&");
+        else if (name == QLatin1String("lt"))
+            decoded = QStringLiteral("<");
+        else if (name == QLatin1String("gt"))
+            decoded = QStringLiteral(">");
+        else if (name == QLatin1String("quot"))
+            decoded = QStringLiteral("\"");
+        else if (name == QLatin1String("apos"))
+            decoded = QStringLiteral("'");
+        else if (name == QLatin1String("nbsp"))
+            decoded = QStringLiteral(" ");
+        else if (name.startsWith(QLatin1Char('#')) && name.size() > 1) {
+            bool ok = false;
+            const uint code = name.at(1) == QLatin1Char('x') || name.at(1) == QLatin1Char('X')
+                ? name.mid(2).toUInt(&ok, 16)
+                : name.mid(1).toUInt(&ok, 10);
+            if (ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
+                const char32_t cp = char32_t(code);
+                decoded = QString::fromUcs4(&cp, 1);
+            }
+        }
+        if (decoded.isEmpty()) {
+            out += c;
+            ++i;
+            continue;
+        }
+        out += decoded;
+        i = semi + 1;
+    }
+    return out;
+}
+
 bool Cut(std::string_view page, std::string_view start, std::string_view end, std::string_view *block)
 {
     const size_t from = page.find(start);

@@ -42,6 +42,11 @@ std::string_view Between(std::string_view s, qsizetype from, qsizetype to);
 // The length of a line without a carriage return at its end.
 qsizetype SizeWithoutCr(std::string_view line);
 
+// HTML character references in a text taken from a page ("&amp;", "&lt;",
+// "&gt;", "&quot;", "&apos;", "&nbsp;" and numeric ones) as the characters
+// they stand for; anything else stays as it is.
+QString DecodeEntities(const QString &text);
+
 // The bytes from the first `start` to the first `end` after it, exclusive;
 // false when either is missing.
 bool Cut(std::string_view page, std::string_view start, std::string_view end, std::string_view *block);
