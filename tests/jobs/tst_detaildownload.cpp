@@ -2,11 +2,11 @@
 // into T_BidData: quantities and prices of stored winners, further winners
 // added, the immediate purchase, pages without a winners table or cut off,
 // typed IDs with blanks, and the line limits of the winners table.
+#include "DownloadTestSupport.h"
 #include "SiteDouble.h"
 #include "core/Cp932.h"
 #include "jobs/BidDetailDownload.h"
 #include "jobs/BidDetailStore.h"
-#include "site/Html.h"
 #include "storage/Database.h"
 
 #include <QJsonArray>
@@ -19,14 +19,6 @@ namespace {
 
 const QString Login = QStringLiteral("buyer_1");
 const QString OtherLogin = QStringLiteral("buyer_2");
-
-QByteArray fetch(const QString &url)
-{
-    html page;
-    page.Get(url);
-    page.ToShiftJis();
-    return page.PageText();
-}
 
 QJsonObject winner(const QString &id, const QString &quantity, const QString &price,
                    const QString &contact = QStringLiteral("navi"))
@@ -119,7 +111,7 @@ class TestDetailDownload : public QObject
 
     BidDetailResult run(const QStringList &aids, DetailMode mode)
     {
-        BidDetailDownload download(m_site.baseUrl(), &fetch);
+        BidDetailDownload download(m_site.baseUrl(), &DownloadTestSupport::Fetch);
         return download.Run(aids, mode);
     }
 
@@ -127,11 +119,9 @@ private slots:
     void initTestCase() { QVERIFY2(m_site.start(fixture({})), qPrintable(m_site.errorString())); }
     void init()
     {
-        QFile::remove(m_dir.filePath(QStringLiteral("Tessaly.db")));
         QString error;
-        QVERIFY2(Db::OpenMainDatabase(m_dir.filePath(QStringLiteral("Tessaly.db")), &error), qPrintable(error));
-        QSqlQuery q = Db::CreateQuery(QStringLiteral("INSERT INTO T_DisplayMaster(Id,Name) VALUES('other_b','他の 落札者')"));
-        Db::Exec(q);
+        QVERIFY2(DownloadTestSupport::OpenFreshDatabase(m_dir.path(), QStringLiteral("other_b"), QStringLiteral("他の 落札者"), &error),
+                 qPrintable(error));
     }
     void cleanup() { Db::CloseMainDatabase(); }
 
@@ -283,7 +273,7 @@ private slots:
                                           { winner(QStringLiteral("s2"), QStringLiteral("1"), QStringLiteral("300")) }) });
         QVERIFY(m_site.setFixture(f));
         // The double's own page, cut after the second winner's ID.
-        QString page = Cp932::toUnicode(fetch(m_site.baseUrl() + QStringLiteral("/jp/auction/c1")));
+        QString page = Cp932::toUnicode(DownloadTestSupport::Fetch(m_site.baseUrl() + QStringLiteral("/jp/auction/c1")));
         const qsizetype cut = page.indexOf(QStringLiteral("\n"), page.indexOf(QStringLiteral(">x2<")));
         QVERIFY(cut > 0);
         page.truncate(cut + 1);
@@ -345,7 +335,7 @@ private slots:
             { auction(QStringLiteral("s1"), QStringLiteral("x"), { winner(QStringLiteral("x"), QStringLiteral("1"), QStringLiteral("1")) }),
               auction(QStringLiteral("s2"), QStringLiteral("y"), { winner(QStringLiteral("y"), QStringLiteral("1"), QStringLiteral("1")) }) })));
         int read = 0;
-        BidDetailDownload download(m_site.baseUrl(), &fetch, [&read] { return read == 1; });
+        BidDetailDownload download(m_site.baseUrl(), &DownloadTestSupport::Fetch, [&read] { return read == 1; });
         const BidDetailResult r = download.Run({ QStringLiteral("s1"), QStringLiteral("s2") }, DetailMode::SelectedRows,
                                                [&read](const DetailAuction &) { ++read; });
         QCOMPARE(r.Status, int(DownloadStatus::Stopped));

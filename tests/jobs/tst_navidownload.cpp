@@ -4,10 +4,10 @@
 // message pages (nothing of the auction kept, all fetched again later),
 // pages without their markers, the navi-count column, and the characters
 // that differ between the Japanese encodings.
+#include "DownloadTestSupport.h"
 #include "SiteDouble.h"
 #include "jobs/NaviDownload.h"
 #include "jobs/NaviStore.h"
-#include "site/Html.h"
 #include "storage/Database.h"
 
 #include <QJsonArray>
@@ -22,14 +22,6 @@ namespace {
 
 const QString Login = QStringLiteral("buyer_1");
 const QString OtherLogin = QStringLiteral("buyer_2");
-
-QByteArray fetch(const QString &url)
-{
-    html page;
-    page.Get(url);
-    page.ToShiftJis();
-    return page.PageText();
-}
 
 QJsonObject message(const QString &body, bool sent = false, const QJsonObject &extra = QJsonObject())
 {
@@ -119,7 +111,7 @@ class TestNaviDownload : public QObject
 
     NaviAuctionResult download(const QString &aid, const QString &seller, int newest = -1)
     {
-        NaviDownload d(m_site.baseUrl(), &fetch);
+        NaviDownload d(m_site.baseUrl(), &DownloadTestSupport::Fetch);
         return d.Download({ aid, newest < 0 ? NaviStore::NewestStoredNumber(Login, aid) : newest, seller });
     }
 
@@ -136,11 +128,9 @@ private slots:
     void initTestCase() { QVERIFY2(m_site.start(fixture({})), qPrintable(m_site.errorString())); }
     void init()
     {
-        QFile::remove(m_dir.filePath(QStringLiteral("Tessaly.db")));
         QString error;
-        QVERIFY2(Db::OpenMainDatabase(m_dir.filePath(QStringLiteral("Tessaly.db")), &error), qPrintable(error));
-        QSqlQuery q = Db::CreateQuery(QStringLiteral("INSERT INTO T_DisplayMaster(Id,Name) VALUES('seller_a','出品 一郎')"));
-        Db::Exec(q);
+        QVERIFY2(DownloadTestSupport::OpenFreshDatabase(m_dir.path(), QStringLiteral("seller_a"), QStringLiteral("出品 一郎"), &error),
+                 qPrintable(error));
     }
     void cleanup() { Db::CloseMainDatabase(); }
 
@@ -163,7 +153,7 @@ private slots:
                                          { QStringLiteral("a4"), 0, QStringLiteral("seller_d") } };
         QList<NaviAuctionResult> results(targets.size());
         QList<QThread *> threads;
-        const NaviDownload d(m_site.baseUrl(), &fetch);
+        const NaviDownload d(m_site.baseUrl(), &DownloadTestSupport::Fetch);
         for (int k = 0; k < targets.size(); ++k)
             threads.append(QThread::create([&d, &targets, &results, k] { results[k] = d.Download(targets.at(k)); }));
         for (QThread *t : threads)

@@ -28,11 +28,24 @@
 //                                  one row with the seller, quantity 1 and the price; [] gives a
 //                                  page without the table); the row's contact link goes to the
 //                                  navi or is a mail address
-//                              "navi": [ ... ], "naviProcedureError", "naviUnavailable":
-//                                  the deal's navi messages and pages (keys in NaviBoard.h)
+//                              "navi": [ { "no": 1,             number (default: one more than the
+//                                                               one before, from 1)
+//                                          "writer": "seller1", poster (default: the seller, or the
+//                                                               buyer when "sent" is true)
+//                                          "sent": true,        posted by the buyer
+//                                          "subject": "...",    (default by direction)
+//                                          "body": "a\nb",      HTML as it is; line feeds become <br>
+//                                          "date": "12月5日 10時23分",  as listed (default: made up)
+//                                          "procedureError": true } ],  its page says
+//                                                               "正しい手順でアクセスされていません"
+//                                  the deal's navi messages, oldest first; the contact page lists
+//                                  them newest first
+//                              "naviProcedureError": true,  every message page of the deal says so
+//                              "naviUnavailable": true,     the contact page has no message list
 //                            } ] } ],
-//   "auctions": [ { same fields as a won auction } ],  item pages of auctions in nobody's won
-//                                                      list (no default winners)
+//   "auctions": [ { same fields as a won auction,     item pages of auctions in nobody's won
+//                   "buyer": "buyer1" } ],            list (no default winners); "buyer" writes
+//                                                      their "sent" navi messages
 //   "pages": { "/path?query": "<html>..." },  served instead of the built-in page (exact
 //                                              target first, then the path alone)
 //   "files": { "/UpdateExe.exe": "..." },     served as they are

@@ -4,18 +4,8 @@
 // appended while it runs), and the pages that show them: the contact page
 // listing an auction's messages newest first, and one page per message.
 //
-// Fixture keys read here, on a won auction (or an entry of "auctions"):
-//   "navi": [ { "no": 1,                 number (default: one more than the one before, from 1)
-//               "writer": "seller1",     poster's ID (default: the seller, or the buyer
-//                                        when "sent" is true)
-//               "sent": true,            posted by the buyer
-//               "subject": "...",        (default by direction)
-//               "body": "line\nline",    HTML as it is; line feeds become <br>
-//               "date": "12月5日 10時23分",   as the site shows it (default: made up)
-//               "procedureError": true } ],   its page says "正しい手順でアクセスされていません"
-//   "naviProcedureError": true,   every message page of the auction says so
-//   "naviUnavailable": true       the contact page has no message list at all
-//   "buyer": "buyer1"             (entries of "auctions") the buyer's ID for "sent"
+// The fixture keys ("navi", "naviProcedureError", "naviUnavailable") are
+// listed in AuctionSite.h.
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
