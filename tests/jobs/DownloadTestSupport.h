@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
 #include <QString>
 
 namespace DownloadTestSupport {
@@ -34,6 +36,20 @@ inline bool OpenFreshDatabase(const QString &folder, const QString &sellerId, co
     q.bindValue(QStringLiteral(":n"), sellerName);
     Db::Exec(q);
     return true;
+}
+
+// Runs the query and gives each result row as its columns joined by "|".
+inline QStringList RowsAsText(QSqlQuery &q)
+{
+    Db::Exec(q);
+    QStringList out;
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < q.record().count(); ++i)
+            fields << q.value(i).toString();
+        out << fields.join(QLatin1Char('|'));
+    }
+    return out;
 }
 
 } // namespace DownloadTestSupport

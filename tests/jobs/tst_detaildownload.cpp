@@ -62,7 +62,7 @@ void store(const QString &login, const QString &aid, const QString &seller, int 
     Db::Exec(q);
 }
 
-// "index|title|quantity|price|deleted|memo" of every row of the auction and ID.
+// "index|title|quantity|price|deleted|memo|url" of every row of the auction and ID.
 QStringList rowsOf(const QString &login, const QString &aid, const QString &id)
 {
     QSqlQuery q = Db::CreateQuery(QStringLiteral(
@@ -71,15 +71,7 @@ QStringList rowsOf(const QString &login, const QString &aid, const QString &id)
     q.bindValue(QStringLiteral(":l"), login);
     q.bindValue(QStringLiteral(":a"), aid);
     q.bindValue(QStringLiteral(":d"), id);
-    Db::Exec(q);
-    QStringList out;
-    while (q.next()) {
-        QStringList f;
-        for (int i = 0; i < 7; ++i)
-            f << q.value(i).toString();
-        out << f.join(QLatin1Char('|'));
-    }
-    return out;
+    return DownloadTestSupport::RowsAsText(q);
 }
 
 // A winners block as the selected-rows reader sees it; `filler` lines without

@@ -71,23 +71,16 @@ void storeTitle(const QString &login, const QString &aid)
     Db::Exec(q);
 }
 
-// "number|writer|received|folder|subject|date|text" of the stored messages, by number.
+// "number|writer|received|new|opened|folder|seller|subject|date|text" of the
+// stored messages, by number.
 QStringList stored(const QString &login, const QString &aid)
 {
     QSqlQuery q = Db::CreateQuery(QStringLiteral(
-        "SELECT Number,WriteId,RecFlg,FolderID,Subject,WriteDate,Message,NewFlg,UnsealingFlg,DisplayId FROM T_Navi "
+        "SELECT Number,WriteId,RecFlg,NewFlg,UnsealingFlg,FolderID,DisplayId,Subject,WriteDate,Message FROM T_Navi "
         "WHERE LoginId=:l AND Aid=:a ORDER BY Number, rowid"));
     q.bindValue(QStringLiteral(":l"), login);
     q.bindValue(QStringLiteral(":a"), aid);
-    Db::Exec(q);
-    QStringList out;
-    while (q.next()) {
-        QStringList f;
-        for (int i = 0; i < 7; ++i)
-            f << q.value(i).toString();
-        out << f.join(QLatin1Char('|'));
-    }
-    return out;
+    return DownloadTestSupport::RowsAsText(q);
 }
 
 void insertNavi(const QString &login, const QString &aid, const QString &seller, int number)
@@ -186,9 +179,9 @@ private slots:
         const QStringList a1 = stored(Login, QStringLiteral("a1"));
         QCOMPARE(a1.size(), 3);
         const QString year = QString::number(QDate::currentDate().year());
-        QVERIFY2(a1.at(0).startsWith(QStringLiteral("1|seller_a|1|000|その他|") + year + QLatin1Char('/')), qPrintable(a1.at(0)));
+        QVERIFY2(a1.at(0).startsWith(QStringLiteral("1|seller_a|1|1|0|000|seller_a|その他|") + year + QLatin1Char('/')), qPrintable(a1.at(0)));
         QVERIFY2(a1.at(0).endsWith(QStringLiteral("|メッセージ1\r\n二行目")), qPrintable(a1.at(0)));
-        QVERIFY2(a1.at(1).startsWith(QStringLiteral("2|buyer_1|0|001|送付先住所、支払い、発送などについて|")), qPrintable(a1.at(1)));
+        QVERIFY2(a1.at(1).startsWith(QStringLiteral("2|buyer_1|0|0|0|001|seller_a|送付先住所、支払い、発送などについて|")), qPrintable(a1.at(1)));
         QCOMPARE(stored(Login, QStringLiteral("a3")).size(), 30);
         QVERIFY(stored(OtherLogin, QStringLiteral("a1")).isEmpty());
     }
@@ -391,13 +384,13 @@ private slots:
         const NaviAuctionResult r = download(QStringLiteral("j1"), QStringLiteral("seller_a"));
         QCOMPARE(r.Messages.size(), 1);
         QVERIFY(NaviStore::Store(Login, { r }).Ok);
-        const QString text = stored(Login, QStringLiteral("j1")).value(0).section(QLatin1Char('|'), 6);
+        const QString text = stored(Login, QStringLiteral("j1")).value(0).section(QLatin1Char('|'), 9);
         // The minus sign reads as CP932 has it (full-width hyphen-minus), the
         // wave dash as the full-width tilde.
         QCOMPARE(text, QStringLiteral("〒100-0001 東京都千代田区1\uFF0D2\uFF0D3 ㈱山田商店 気付\r\n"
                                       "お届けは12/5\uFF5E12/7、①②③の順に。\r\n"
                                       "A&B <重要> \"至急\" \u266A"));
-        QCOMPARE(stored(Login, QStringLiteral("j1")).value(0).section(QLatin1Char('|'), 4, 4), QStringLiteral("住所&支払い"));
+        QCOMPARE(stored(Login, QStringLiteral("j1")).value(0).section(QLatin1Char('|'), 7, 7), QStringLiteral("住所&支払い"));
     }
 };
 
