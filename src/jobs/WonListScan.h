@@ -1,15 +1,15 @@
 #pragma once
 // Reading the won-list pages: the rows of one page, found by their markers
-// line by line, on the page's CP932 bytes. Nothing here keeps a copy of the
+// line by line (PageLines), on the page's CP932 bytes. Nothing here keeps a copy of the
 // page: every field is a view into it, so the page must outlive the block and
 // the rows read from it.
 //
 // The rules of the list download live here so that the same code reads pages
 // in the worker and wherever else a page needs reading.
+#include "jobs/PageLines.h"
+
 #include <QByteArray>
 
-#include <climits>
-#include <cstddef>
 #include <string_view>
 
 namespace WonList {
@@ -49,7 +49,7 @@ bool SaysNoWonAuctions(std::string_view page);
 
 inline std::string_view View(const QByteArray &bytes)
 {
-    return std::string_view(bytes.constData(), size_t(bytes.size()));
+    return PageLines::View(bytes);
 }
 
 class Block
@@ -76,22 +76,9 @@ public:
     bool Framed() const;
 
 private:
-    enum class Look { Found, TooFar, RanOut };
-    struct Hit
-    {
-        size_t at = 0;
-        size_t lineStart = 0;
-        size_t lineEnd = 0; // its line feed, or the end of the block
-    };
-    Look look(std::string_view needle, std::string_view upper, size_t from, size_t bound, int limit,
-              bool wholeBlock, Hit *hit) const;
-    // The line of `hit`; the position moves past it.
-    std::string_view takeLine(const Hit &hit);
-    bool findLine(std::string_view needle, int limit, std::string_view *line);
-    bool endTimeLine(std::string_view *line);
+    explicit Block(std::string_view block) : m_lines(block) {}
 
-    std::string_view m_block;
-    size_t m_pos = 0;
+    PageLines::Reader m_lines;
 };
 
 } // namespace WonList

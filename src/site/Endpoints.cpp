@@ -3,6 +3,8 @@
 #include "core/Constants.h"
 #include "storage/IniFile.h"
 
+#include <QUrl>
+
 namespace Endpoints {
 
 namespace {
@@ -72,11 +74,23 @@ QString WonListUrl(const QString &closedUserHost, int page)
         + QString::number(page);
 }
 
-QString ItemPageUrl(const QString &auctionId) { return ItemUrl() + QStringLiteral("/jp/auction/") + auctionId; }
+QString ItemPageUrl(const QString &auctionId) { return ItemPageUrlAt(ItemUrl(), auctionId); }
 
-QString ContactPageUrl(const QString &auctionId)
+QString ContactPageUrl(const QString &auctionId) { return ContactPageUrlAt(ItemUrl(), auctionId); }
+
+QString ItemPageUrlAt(const QString &itemHost, const QString &auctionId)
 {
-    return ItemUrl() + QStringLiteral("/jp/show/contact?aID=") + auctionId;
+    return itemHost + QStringLiteral("/jp/auction/") + QString::fromLatin1(QUrl::toPercentEncoding(auctionId));
+}
+
+QString ContactPageUrlAt(const QString &itemHost, const QString &auctionId)
+{
+    return itemHost + QStringLiteral("/jp/show/contact?aID=") + QString::fromLatin1(QUrl::toPercentEncoding(auctionId));
+}
+
+QString NaviMessageUrlAt(const QString &itemHost, const QString &pathFromPage)
+{
+    return itemHost + pathFromPage;
 }
 
 QString FeedbackUrl(const QString &itemUrl, const QString &sellerId, const QString &auctionId)

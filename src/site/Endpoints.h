@@ -38,4 +38,13 @@ QString FeedbackUrl(const QString &itemUrl, const QString &sellerId, const QStri
 QString ApiAuctionItemUrl(const QString &auctionId);
 QString UpdateFileUrl(const QString &fileName);  // e.g. "version.txt"
 
+// The item-page addresses on a given item host (a worker thread takes the
+// host when its job starts and reads no settings itself). An auction ID is
+// percent-encoded, so whatever was typed stays one path segment or query value.
+QString ItemPageUrlAt(const QString &itemHost, const QString &auctionId);
+QString ContactPageUrlAt(const QString &itemHost, const QString &auctionId);
+// A navi message page: the item host followed by the path its contact page
+// links ("/show/contact_detail?…").
+QString NaviMessageUrlAt(const QString &itemHost, const QString &pathFromPage);
+
 } // namespace Endpoints

@@ -9,17 +9,9 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace JapaneseText {
 namespace {
@@ -55,9 +47,6 @@ struct Tables
     // character in EUC-JP: its two CP932 bytes (first byte in the low half),
     // "〓" where CP932 lacks it; 0 for every other pair of bytes.
     std::array<uint16_t, 65536> eucJp{};
-    // The EUC-JP rows the block conversion below takes as wholly present in
-    // CP932 really are (checked once against the table above).
-    bool blockRowsComplete = false;
 
     bool isAssigned(unsigned code) const { return (assigned[code >> 6] >> (code & 63)) & 1u; }
 };
@@ -121,26 +110,6 @@ const Tables &tables()
                 t.eucJp[(b1 << 8) | b2] = uint16_t((out >> 8) | ((out & 0xFF) << 8));
             }
 
-        // Rows 1, 16-46 and 48-83 are complete, hiragana (row 4) up to cell
-        // 83, katakana (row 5) up to cell 86, row 47 up to cell 51, the
-        // full-width digits and letters of row 3 and the circled numbers,
-        // Roman numerals and unit signs of row 13 are there.
-        t.blockRowsComplete = true;
-        for (unsigned b1 = 0xA1; b1 <= 0xFE; ++b1) {
-            for (unsigned cell = 1; cell <= 94; ++cell) {
-                bool known = b1 == 0xA1 || (b1 >= 0xB0 && b1 <= 0xCE) || (b1 >= 0xD0 && b1 <= 0xF3);
-                known = known || (b1 == 0xA4 && cell <= 83) || (b1 == 0xA5 && cell <= 86) || (b1 == 0xCF && cell <= 51);
-                known = known
-                    || (b1 == 0xAD
-                        && ((cell >= 1 && cell <= 30) || (cell >= 32 && cell <= 54) || (cell >= 63 && cell <= 92)));
-                known = known
-                    || (b1 == 0xA3
-                        && ((cell >= 16 && cell <= 25) || (cell >= 33 && cell <= 58) || (cell >= 65 && cell <= 90)));
-                if (known && !t.isAssigned(eucToSjis((unsigned char)b1, (unsigned char)(0xA0 + cell))))
-                    t.blockRowsComplete = false;
-            }
-        }
-
         static const char16_t fullWidth[] =
             u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテト"
             u"ナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
@@ -175,48 +144,23 @@ struct Writer
     }
 };
 
-inline bool isAsciiWord(const unsigned char *p)
-{
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    return (w & 0x8080808080808080ull) == 0;
-}
-
 // Length of the run of bytes below 0x80 starting at `p`.
 inline size_t asciiRun(const unsigned char *p, size_t n)
 {
     size_t i = 0;
-    while (i + 8 <= n && isAsciiWord(p + i))
-        i += 8;
     while (i < n && p[i] < 0x80)
         ++i;
     return i;
 }
 
 // Copies the run of bytes below 0x80 at `p` to the writer and returns its
-// length. The writer needs 16 bytes of room beyond what it keeps.
+// length.
 inline size_t copyAscii(const unsigned char *p, size_t n, char *&out)
 {
-    size_t i = 0;
-#ifdef __SSE2__
-    while (i + 16 <= n) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), v);
-        const int high = _mm_movemask_epi8(v);
-        if (high) {
-            i += size_t(__builtin_ctz(unsigned(high)));
-            out += i;
-            return i;
-        }
-        i += 16;
-    }
-#endif
-    while (i < n && p[i] < 0x80) {
-        out[i] = char(p[i]);
-        ++i;
-    }
-    out += i;
-    return i;
+    const size_t run = asciiRun(p, n);
+    std::memcpy(out, p, run);
+    out += run;
+    return run;
 }
 
 // Writes half-width katakana `k` (0xA1..0xDF) widened; `next` is the following
@@ -420,438 +364,14 @@ inline void convertEucJpUnit(const Tables &t, const unsigned char *p, size_t n, 
     }
 }
 
-// The general way for the 16 bytes from p[i] (a character boundary); the last
-// character may reach beyond them.
-inline void convertGeneral16(const Tables &t, const unsigned char *p, size_t n, size_t &i, Writer &w)
-{
-    const size_t end = i + 16;
-    while (i < end) {
-        if (p[i] < 0x80) {
-            w.byte(p[i]);
-            ++i;
-        } else {
-            convertEucJpUnit(t, p, n, i, w);
-        }
-    }
-}
-
-#ifdef __SSE2__
-// Byte mask (0xFF per set bit) of the 16-bit mask `m`.
-inline __m128i expandMask(unsigned m)
-{
-    const __m128i bits = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
-    const __m128i spread = _mm_set_epi64x((long long)(((m >> 8) & 0xFFu) * 0x0101010101010101ull),
-                                          (long long)((m & 0xFFu) * 0x0101010101010101ull));
-    return _mm_cmpeq_epi8(_mm_and_si128(spread, bits), bits);
-}
-
-// 0xFF where lo <= byte <= hi, for lo and hi in 0x81..0xFE (signed compares
-// keep their order among these).
-inline __m128i inByteRange(__m128i v, unsigned char lo, unsigned char hi)
-{
-    return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(lo - 1))),
-                         _mm_cmplt_epi8(v, _mm_set1_epi8(char(hi + 1))));
-}
-
-// Converts the 16 bytes at `p` (starting at a character boundary) when they
-// hold nothing but ASCII and JIS X 0208 characters of the complete rows:
-// since these keep their length, the block is converted in place, all at
-// once. Writes 16 bytes to `out` and returns how many of them are done (15
-// when the last character reaches into the next block); 0 when the block
-// needs the general way.
-inline size_t convertEucJpBlock(const unsigned char *p, char *out)
-{
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const unsigned high = unsigned(_mm_movemask_epi8(v));
-    if (!high) {
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), v);
-        return 16;
-    }
-    // Every non-ASCII byte must be 0xA1..0xFE (compared as signed bytes).
-    const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(0xA0))),
-                                          _mm_cmplt_epi8(v, _mm_set1_epi8(char(0xFF))));
-    if (unsigned(_mm_movemask_epi8(inRange)) != high)
-        return 0;
-    // Runs of such bytes are runs of two-byte characters from their start:
-    // the first bytes sit at an even distance from the start of their run.
-    const unsigned starts = high & ~(high << 1);
-    const unsigned evenRuns = high & ~(high + (starts & 0x5555u));
-    unsigned first = ((evenRuns & 0x5555u) | (high & ~evenRuns & 0xAAAAu)) & 0xFFFFu;
-    size_t done = 16;
-    if (first & 0x8000u) {
-        first &= 0x7FFFu;
-        done = 15;
-    }
-    const unsigned second = high & ~first & (done == 16 ? 0xFFFFu : 0x7FFFu);
-    if (((first << 1) & 0xFFFFu) != second)
-        return 0; // a run of odd length: not EUC-JP two-byte characters
-    // Only rows known to be complete in CP932.
-    const __m128i next = _mm_srli_si128(v, 1);
-    // Rows 1, 16-46 and 48-83: 0xA1, 0xB0..0xF3 without 0xCF.
-    const __m128i fullRow = _mm_or_si128(
-        _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xA1))),
-        _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xCF))), inByteRange(v, 0xB0, 0xF3)));
-    const __m128i kana = _mm_or_si128(
-        _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xA4))),
-                      _mm_cmplt_epi8(next, _mm_set1_epi8(char(0xF4)))),
-        _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xA5))),
-                      _mm_cmplt_epi8(next, _mm_set1_epi8(char(0xF7)))));
-    // Row 3: full-width digits (cells 16-25) and letters (33-58, 65-90).
-    const __m128i alnum = _mm_and_si128(
-        _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xA3))),
-        _mm_or_si128(_mm_or_si128(inByteRange(next, 0xB0, 0xB9), inByteRange(next, 0xC1, 0xDA)),
-                     inByteRange(next, 0xE1, 0xFA)));
-    // Row 47 up to cell 51; row 13: cells 1-30, 32-54 and 63-92.
-    const __m128i partRow = _mm_or_si128(
-        _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xCF))), _mm_cmplt_epi8(next, _mm_set1_epi8(char(0xD4)))),
-        _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xAD))),
-                      _mm_or_si128(_mm_or_si128(inByteRange(next, 0xA1, 0xBE), inByteRange(next, 0xC0, 0xD6)),
-                                   inByteRange(next, 0xDF, 0xFC))));
-    const unsigned known = unsigned(
-        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(fullRow, kana), _mm_or_si128(alnum, partRow))));
-    if ((known & first) != first)
-        return 0;
-
-    // row (of a first byte) or cell (of a second byte): byte - 0xA0, 1..94.
-    const __m128i rc = _mm_sub_epi8(v, _mm_set1_epi8(char(0xA0)));
-    // lead = (row + 1) / 2 + 0x80, + 0x40 past row 62
-    const __m128i lead = _mm_add_epi8(
-        _mm_add_epi8(_mm_avg_epu8(rc, _mm_setzero_si128()), _mm_set1_epi8(char(0x80))),
-        _mm_and_si128(_mm_cmpgt_epi8(rc, _mm_set1_epi8(62)), _mm_set1_epi8(0x40)));
-    // trail = cell + 0x3F (+1 past cell 63) in odd rows, cell + 0x9E in even rows
-    const __m128i oddRow = _mm_cmpeq_epi8(_mm_and_si128(_mm_slli_si128(v, 1), _mm_set1_epi8(1)),
-                                          _mm_set1_epi8(1));
-    const __m128i trailOdd = _mm_add_epi8(
-        _mm_add_epi8(rc, _mm_set1_epi8(0x3F)),
-        _mm_and_si128(_mm_cmpgt_epi8(rc, _mm_set1_epi8(63)), _mm_set1_epi8(1)));
-    const __m128i trailEven = _mm_add_epi8(rc, _mm_set1_epi8(char(0x9E)));
-    const __m128i trail = _mm_or_si128(_mm_and_si128(oddRow, trailOdd), _mm_andnot_si128(oddRow, trailEven));
-
-    const __m128i firstMask = expandMask(first);
-    const __m128i secondMask = _mm_slli_si128(firstMask, 1); // second == first << 1
-    const __m128i result = _mm_or_si128(
-        _mm_or_si128(_mm_and_si128(firstMask, lead), _mm_and_si128(secondMask, trail)),
-        _mm_andnot_si128(_mm_or_si128(firstMask, secondMask), v));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), result);
-    return done;
-}
-#if defined(__GNUC__) && defined(__x86_64__)
-#define TESSALY_EUC_AVX2 1
-
-// Writes the CP932 form of the two-byte character at `p` to out[0] and out[1].
-inline void writeLookedUp(const Tables &t, const unsigned char *p, char *out)
-{
-    const uint16_t bytes = t.eucJp[(p[0] << 8) | p[1]];
-    out[0] = char(bytes & 0xFF);
-    out[1] = char(bytes >> 8);
-}
-
-// Looks up every character of the block at p[i] whose first byte `first`
-// marks (bit k for byte k), and the one the block before ended in when
-// `carried`; the block's bytes are already copied to `out`.
-inline void lookUpBlock(const Tables &t, const unsigned char *p, size_t i, char *out, uint64_t first,
-                        bool carried)
-{
-    for (uint64_t f = first; f; f &= f - 1) {
-        const unsigned k = unsigned(__builtin_ctzll(f));
-        writeLookedUp(t, p + i + k, out + k);
-    }
-    if (carried)
-        writeLookedUp(t, p + i - 1, out - 1);
-}
-
-// The general way, from the start of the character the block at p[i] starts
-// in, for 16 bytes (a character may reach beyond them).
-inline void generalBlock(const Tables &t, const unsigned char *p, size_t n, size_t &i, Writer &w,
-                         uint64_t &carry)
-{
-    if (carry) {
-        --i;
-        --w.p;
-        carry = 0;
-    }
-    convertGeneral16(t, p, n, i, w);
-}
-
-// Where the block converters stop: before a character the last block
-// started but did not finish.
-inline size_t stepBackOverCarry(size_t i, Writer &w, uint64_t carry)
-{
-    if (carry) {
-        --i;
-        --w.p;
-    }
-    return i;
-}
-
-// The 32-byte form of the block conversion for processors with AVX2. Blocks
-// follow each other at a fixed stride, so no block waits for the one before
-// it to tell where it ends: a character may straddle two blocks, and the byte
-// before and after each block is read along with it.
-
-// First bytes of two-byte characters among the bytes above 0x7F marked in
-// `h`, taking each run of them as characters from its start.
-inline uint64_t firstBytesOfRuns(uint64_t h)
-{
-    const uint64_t starts = h & ~(h << 1);
-    const uint64_t evenRuns = h & ~(h + (starts & 0x5555555555555555ull));
-    return (evenRuns & 0x5555555555555555ull) | (h & ~evenRuns & 0xAAAAAAAAAAAAAAAAull);
-}
-
-// Converts from p[i] on (a character boundary) in 32-byte blocks as far as
-// they reach and returns where it stopped, again at a character boundary.
-// Blocks holding anything but ASCII and two-byte characters go the general
-// way; two-byte characters outside the known rows are looked up.
-__attribute__((target("avx2"))) size_t convertEucJpAvx2(const Tables &t, const unsigned char *p, size_t n,
-                                                        size_t i, Writer &w)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i c01 = _mm256_set1_epi8(0x01);
-    const __m256i c3E = _mm256_set1_epi8(0x3E);
-    const __m256i c3F = _mm256_set1_epi8(0x3F);
-    const __m256i c40 = _mm256_set1_epi8(0x40);
-    const __m256i c80 = _mm256_set1_epi8(char(0x80));
-    const __m256i c9E = _mm256_set1_epi8(char(0x9E));
-    const __m256i cA0 = _mm256_set1_epi8(char(0xA0));
-    const __m256i cA1 = _mm256_set1_epi8(char(0xA1));
-    const __m256i cA5 = _mm256_set1_epi8(char(0xA5));
-    const __m256i cAF = _mm256_set1_epi8(char(0xAF));
-    const __m256i cCF = _mm256_set1_epi8(char(0xCF));
-    const __m256i cF4 = _mm256_set1_epi8(char(0xF4));
-    const __m256i cFF = _mm256_set1_epi8(char(0xFF));
-    // 1 when the block before ended with the first byte of a character;
-    // `lookUpCarried` when that character was looked up rather than worked
-    // out (the block after must then look it up again).
-    uint64_t carry = 0;
-    bool lookUpCarried = false;
-    while (i + 33 <= n) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
-        const uint32_t high = uint32_t(_mm256_movemask_epi8(v));
-        if (!(high | carry)) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(w.p), v);
-            i += 32;
-            w.p += 32;
-            continue;
-        }
-        // Bit 0 stands for the byte before the block, bit k + 1 for byte k.
-        const uint64_t h0 = uint64_t(high) << 1;
-        const uint64_t firstNoCarry = firstBytesOfRuns(h0);
-        const uint64_t firstCarry = firstBytesOfRuns(h0 | 1);
-        const uint64_t h = h0 | carry;
-        const uint64_t first = carry ? firstCarry : firstNoCarry;
-
-        const __m256i inRange = _mm256_and_si256(_mm256_cmpgt_epi8(v, cA0), _mm256_cmpgt_epi8(cFF, v));
-        // Every byte above 0x7F is 0xA1..0xFE and the runs pair up: the block
-        // holds nothing but ASCII and two-byte characters.
-        if (uint32_t(_mm256_movemask_epi8(inRange)) == high && ((first << 1) & 0x1FFFFFFFFull) == (h & ~first)) {
-            const uint32_t firstHere = uint32_t(first >> 1);
-            bool converted = false;
-            // Worked out all at once when every character is of a known row,
-            // otherwise looked up one by one.
-            {
-                const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + 1));
-                // Rows 1, 16-46 and 48-83 (0xA1, 0xB0..0xF3 without 0xCF),
-                // hiragana up to cell 83 and katakana up to cell 83; the
-                // rest is looked up.
-                const __m256i fullRow = _mm256_or_si256(
-                    _mm256_cmpeq_epi8(v, cA1),
-                    _mm256_andnot_si256(_mm256_cmpeq_epi8(v, cCF),
-                                        _mm256_and_si256(_mm256_cmpgt_epi8(v, cAF), _mm256_cmpgt_epi8(cF4, v))));
-                const __m256i kana = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v, c01), cA5),
-                                                      _mm256_cmpgt_epi8(cF4, next));
-                const uint32_t known = uint32_t(_mm256_movemask_epi8(_mm256_or_si256(fullRow, kana)));
-                if ((known & firstHere) == firstHere) {
-                    // previous[k] = p[i + k - 1]; at the very start, the bytes of the
-                    // block moved up by one across the two lanes.
-                    const __m256i previous =
-                        i ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i - 1))
-                          : _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
-                    // row (of a first byte) or cell (of a second byte): byte - 0xA0, 1..94.
-                    const __m256i rc = _mm256_sub_epi8(v, cA0);
-                    // lead = (row + 1) / 2 + 0x80, + 0x40 past row 62
-                    const __m256i lead = _mm256_add_epi8(
-                        _mm256_add_epi8(_mm256_avg_epu8(rc, zero), c80),
-                        _mm256_and_si256(_mm256_cmpgt_epi8(rc, c3E), c40));
-                    // trail = cell + 0x3F (+1 past cell 63) in odd rows, cell + 0x9E in even rows
-                    const __m256i oddRow = _mm256_cmpeq_epi8(_mm256_and_si256(previous, c01), c01);
-                    const __m256i trailOdd = _mm256_add_epi8(
-                        _mm256_add_epi8(rc, c3F),
-                        _mm256_and_si256(_mm256_cmpgt_epi8(rc, c3F), c01));
-                    const __m256i trailEven = _mm256_add_epi8(rc, c9E);
-                    const __m256i trail = _mm256_blendv_epi8(trailEven, trailOdd, oddRow);
-                    // Byte k takes bit k of firstHere.
-                    const __m256i spread = _mm256_shuffle_epi8(
-                        _mm256_set1_epi32(int(firstHere)),
-                        _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
-                                         2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
-                    const __m256i bits = _mm256_set1_epi64x(0x8040201008040201ll);
-                    const __m256i firstMask = _mm256_cmpeq_epi8(_mm256_and_si256(spread, bits), bits);
-                    // Bytes above 0x7F that are not first bytes are second bytes.
-                    const __m256i result = _mm256_blendv_epi8(v, _mm256_blendv_epi8(trail, lead, firstMask), v);
-                    _mm256_storeu_si256(reinterpret_cast<__m256i *>(w.p), result);
-                    converted = true;
-                    if (lookUpCarried)
-                        writeLookedUp(t, p + i - 1, w.p - 1); // the character the block before ended in
-                    lookUpCarried = false;
-                }
-            }
-            if (!converted) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i *>(w.p), v);
-                lookUpBlock(t, p, i, w.p, firstHere, carry != 0);
-                lookUpCarried = (first >> 32) != 0;
-            }
-            carry = first >> 32;
-            i += 32;
-            w.p += 32;
-            continue;
-        }
-        generalBlock(t, p, n, i, w, carry);
-        lookUpCarried = false;
-    }
-    return stepBackOverCarry(i, w, carry);
-}
-
-// Marks the bytes of `next` in lo..hi (0xA1..0xFE, compared as signed bytes).
-__attribute__((target("avx512f,avx512bw"))) inline uint64_t cellIn512(__m512i next, unsigned char lo,
-                                                                       unsigned char hi)
-{
-    return _mm512_cmpgt_epi8_mask(next, _mm512_set1_epi8(char(lo - 1)))
-        & _mm512_cmpgt_epi8_mask(_mm512_set1_epi8(char(hi + 1)), next);
-}
-
-// The same for processors with AVX-512 (byte instructions): 64-byte blocks,
-// with the byte masks held in mask registers.
-__attribute__((target("avx512f,avx512bw"))) size_t convertEucJpAvx512(const Tables &t, const unsigned char *p,
-                                                                      size_t n, size_t i, Writer &w)
-{
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i c01 = _mm512_set1_epi8(0x01);
-    const __m512i c3E = _mm512_set1_epi8(0x3E);
-    const __m512i c3F = _mm512_set1_epi8(0x3F);
-    const __m512i c40 = _mm512_set1_epi8(0x40);
-    const __m512i c80 = _mm512_set1_epi8(char(0x80));
-    const __m512i c9E = _mm512_set1_epi8(char(0x9E));
-    const __m512i cA0 = _mm512_set1_epi8(char(0xA0));
-    const __m512i cA1 = _mm512_set1_epi8(char(0xA1));
-    const __m512i cA5 = _mm512_set1_epi8(char(0xA5));
-    const __m512i cAF = _mm512_set1_epi8(char(0xAF));
-    const __m512i cCF = _mm512_set1_epi8(char(0xCF));
-    const __m512i cF4 = _mm512_set1_epi8(char(0xF4));
-    const __m512i cFF = _mm512_set1_epi8(char(0xFF));
-    // As in the AVX2 form.
-    uint64_t carry = 0;
-    bool lookUpCarried = false;
-    while (i + 65 <= n) {
-        const __m512i v = _mm512_loadu_si512(p + i);
-        const uint64_t high = _mm512_movepi8_mask(v);
-        if (!(high | carry)) {
-            _mm512_storeu_si512(w.p, v);
-            i += 64;
-            w.p += 64;
-            continue;
-        }
-        // A carried character's second byte is byte 0; the runs of the
-        // block start after it.
-        const uint64_t first = firstBytesOfRuns(high & ~carry);
-        const uint64_t second = high & ~first;
-        const uint64_t inRange = _mm512_cmpgt_epi8_mask(v, cA0) & _mm512_cmpgt_epi8_mask(cFF, v);
-        if (inRange == high && ((first << 1) | carry) == second) {
-            bool converted = false;
-            if (i) {
-                const __m512i next = _mm512_loadu_si512(p + i + 1);
-                const uint64_t fullRow = _mm512_cmpeq_epi8_mask(v, cA1)
-                    | (_mm512_cmpgt_epi8_mask(v, cAF) & _mm512_cmpgt_epi8_mask(cF4, v)
-                       & ~_mm512_cmpeq_epi8_mask(v, cCF));
-                const uint64_t kana =
-                    _mm512_cmpeq_epi8_mask(_mm512_or_si512(v, c01), cA5) & _mm512_cmpgt_epi8_mask(cF4, next);
-                uint64_t known = fullRow | kana;
-                if ((known & first) != first) {
-                    // Full-width digits and letters (row 3), row 47 up to cell
-                    // 51, and row 13: cells 1-30, 32-54 and 63-92.
-                    known |= _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(char(0xA3)))
-                        & (cellIn512(next, 0xB0, 0xB9) | cellIn512(next, 0xC1, 0xDA) | cellIn512(next, 0xE1, 0xFA));
-                    known |= _mm512_cmpeq_epi8_mask(v, cCF) & _mm512_cmpgt_epi8_mask(_mm512_set1_epi8(char(0xD4)), next);
-                    known |= _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(char(0xAD)))
-                        & (cellIn512(next, 0xA1, 0xBE) | cellIn512(next, 0xC0, 0xD6) | cellIn512(next, 0xDF, 0xFC));
-                }
-                if ((known & first) == first) {
-                    const __m512i previous = _mm512_loadu_si512(p + i - 1);
-                    const __m512i rc = _mm512_sub_epi8(v, cA0);
-                    __m512i lead = _mm512_add_epi8(_mm512_avg_epu8(rc, zero), c80);
-                    lead = _mm512_mask_add_epi8(lead, _mm512_cmpgt_epi8_mask(rc, c3E), lead, c40);
-                    __m512i trailOdd = _mm512_add_epi8(rc, c3F);
-                    trailOdd = _mm512_mask_add_epi8(trailOdd, _mm512_cmpgt_epi8_mask(rc, c3F), trailOdd, c01);
-                    const __m512i trail = _mm512_mask_blend_epi8(_mm512_test_epi8_mask(previous, c01),
-                                                                 _mm512_add_epi8(rc, c9E), trailOdd);
-                    const __m512i result =
-                        _mm512_mask_blend_epi8(first, _mm512_mask_blend_epi8(second, v, trail), lead);
-                    _mm512_storeu_si512(w.p, result);
-                    converted = true;
-                    if (lookUpCarried)
-                        writeLookedUp(t, p + i - 1, w.p - 1); // the character the block before ended in
-                    lookUpCarried = false;
-                }
-            }
-            if (!converted) {
-                _mm512_storeu_si512(w.p, v);
-                lookUpBlock(t, p, i, w.p, first, carry != 0);
-                lookUpCarried = (first >> 63) != 0;
-            }
-            carry = first >> 63;
-            i += 64;
-            w.p += 64;
-            continue;
-        }
-        generalBlock(t, p, n, i, w, carry);
-        lookUpCarried = false;
-    }
-    return stepBackOverCarry(i, w, carry);
-}
-
-bool hasAvx512()
-{
-    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    return avx512;
-}
-
-bool hasAvx2()
-{
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-}
-#endif
-#endif
-
-std::atomic<int> g_vectorLevel{3};
-
 QByteArray convertEucJp(const QByteArray &in)
 {
-    const int level = g_vectorLevel.load(std::memory_order_relaxed);
     const Tables &t = tables();
     const auto *p = reinterpret_cast<const unsigned char *>(in.constData());
     const size_t n = size_t(in.size());
-    QByteArray out(qsizetype(n) * 2 + 32, Qt::Uninitialized);
+    QByteArray out(qsizetype(n) * 2 + 16, Qt::Uninitialized);
     Writer w{out.data()};
     size_t i = 0;
-#ifdef __SSE2__
-    if (t.blockRowsComplete && level >= 1) {
-#ifdef TESSALY_EUC_AVX2
-        if (level >= 3 && hasAvx512())
-            i = convertEucJpAvx512(t, p, n, i, w);
-        if (level >= 2 && hasAvx2())
-            i = convertEucJpAvx2(t, p, n, i, w);
-#endif
-        while (i + 16 <= n) {
-            const size_t done = convertEucJpBlock(p + i, w.p);
-            if (done) {
-                i += done;
-                w.p += done;
-                continue;
-            }
-            convertGeneral16(t, p, n, i, w);
-        }
-    }
-#endif
     while (i < n) {
         i += copyAscii(p + i, n - i, w.p);
         if (i < n)
@@ -1120,11 +640,6 @@ size_t firstHighByte(const QByteArray &in)
 }
 
 } // namespace
-
-void LimitVectorPaths(int level)
-{
-    g_vectorLevel.store(level, std::memory_order_relaxed);
-}
 
 QByteArray charsetOfContentType(const QByteArray &contentType)
 {

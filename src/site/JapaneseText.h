@@ -25,9 +25,4 @@ QByteArray toCp932(const QByteArray &in, const QByteArray &charsetHint = QByteAr
 // empty when there is none. A bare name without "/" is taken as the charset.
 QByteArray charsetOfContentType(const QByteArray &contentType);
 
-// The widest vector instructions the EUC-JP converter may use: 0 none,
-// 1 SSE2, 2 AVX2, 3 AVX-512 (the default; the processor's own limit always
-// applies). For tests of the narrower paths on a wide processor.
-void LimitVectorPaths(int level);
-
 } // namespace JapaneseText

@@ -55,7 +55,6 @@ private slots:
     void replacesBrokenBytes_data();
     void replacesBrokenBytes();
     void findsJapaneseFarIntoAnAsciiPage();
-    void eucJpAgreesWithIcuOnRandomText_data();
     void eucJpAgreesWithIcuOnRandomText();
     void readsCharsetOfContentType_data();
     void readsCharsetOfContentType();
@@ -180,25 +179,10 @@ void TestJapaneseText::findsJapaneseFarIntoAnAsciiPage()
     }
 }
 
-void TestJapaneseText::eucJpAgreesWithIcuOnRandomText_data()
-{
-    // Every converter path the processor offers (a path it lacks falls back
-    // to the next narrower one).
-    QTest::addColumn<int>("vectorLevel");
-    QTest::newRow("plain") << 0;
-    QTest::newRow("SSE2") << 1;
-    QTest::newRow("AVX2") << 2;
-    QTest::newRow("AVX-512") << 3;
-}
-
 void TestJapaneseText::eucJpAgreesWithIcuOnRandomText()
 {
-    QFETCH(int, vectorLevel);
-    JapaneseText::LimitVectorPaths(vectorLevel);
-    const auto restore = qScopeGuard([] { JapaneseText::LimitVectorPaths(3); });
     // Characters of every kind of EUC-JP two-byte row, mixed with ASCII runs
-    // of every length (so characters fall on every position of the blocks
-    // the converter works in) and with bytes that are never valid.
+    // of every length and with bytes that are never valid.
     QStringList pool;
     for (int row : {1, 2, 3, 4, 5, 6, 8, 13, 16, 30, 46, 47, 48, 70, 83, 84}) {
         for (int cell = 1; cell <= 94; ++cell) {

@@ -66,6 +66,9 @@ QByteArray encodeWith(const QString &text, const char *icuName)
     UConverter *cnv = ucnv_open(icuName, &err);
     if (U_FAILURE(err))
         return text.toUtf8();
+    // Characters with two Unicode readings (the wave dash and the full-width
+    // tilde, the minus signs) go out as the one code the encoding has.
+    ucnv_setFallback(cnv, true);
     const auto *src = reinterpret_cast<const UChar *>(text.utf16());
     const int32_t needed = ucnv_fromUChars(cnv, nullptr, 0, src, int32_t(text.size()), &err);
     QByteArray out;
@@ -110,6 +113,8 @@ AuctionSite::AuctionSite()
     addRoute("GET", "/__double/posts", &AuctionSite::controlPosts);
     addRoute("GET", "/__double/log", &AuctionSite::controlLog);
     addRoute("POST", "/__double/reset", &AuctionSite::controlReset);
+    addRoute("GET", "/__double/navi", &AuctionSite::controlNavi);
+    addRoute("POST", "/__double/navi", &AuctionSite::controlNavi);
 
     // Portal and login server.
     addRoute("GET", "/", &AuctionSite::portalTop);
@@ -123,6 +128,8 @@ AuctionSite::AuctionSite()
     addRoute("GET", "/jp/show/mystatus", &AuctionSite::statusPage, &isPlainStatusQuery);
 
     addRoute("GET", "/jp/auction/", &AuctionSite::itemPage, nullptr, true);
+    addRoute("GET", "/jp/show/contact", &AuctionSite::contactPage);
+    addRoute("GET", "/show/contact_detail", &AuctionSite::messagePage);
     addRoute("GET", "/openuser/", &AuctionSite::userPage, nullptr, true);
     addRoute("GET", "/AuctionWebService/V1/AuctionItem", &AuctionSite::apiAuctionItem);
     addRoute("GET", "/version.txt", &AuctionSite::versionFile);
@@ -160,6 +167,7 @@ bool AuctionSite::setFixture(const QJsonObject &fixture, QString *error)
     }
     m_fixture = fixture;
     m_defaultSession = str(fixture, "session");
+    m_navi.load(fixture);
     return true;
 }
 
@@ -256,6 +264,7 @@ HttpResponse AuctionSite::handle(const HttpRequest &req)
         entry.insert(QStringLiteral("status"), res.noAnswer ? 0 : res.status);
         entry.insert(QStringLiteral("account"), who);
         m_log.append(entry);
+        res.delayMs = m_fixture.value(QStringLiteral("latencyMs")).toInt(m_latencyMs);
     }
     return res;
 }
@@ -293,6 +302,21 @@ HttpResponse AuctionSite::controlReset(const HttpRequest &)
     m_sessions.clear();
     m_defaultSession = str(m_fixture, "session");
     return HttpResponse::text(200, "ok\n");
+}
+
+HttpResponse AuctionSite::controlNavi(const HttpRequest &req)
+{
+    if (req.method == "GET") {
+        const QString aid = QString::fromUtf8(req.queryValue("aID"));
+        return HttpResponse::text(200, QJsonDocument(m_navi.toJson(aid)).toJson(), "application/json");
+    }
+    const QJsonObject o = QJsonDocument::fromJson(req.body).object();
+    const QString aid = str(o, "aid");
+    if (aid.isEmpty() || auction(aid).isEmpty())
+        return HttpResponse::text(404, "no such auction\n");
+    const int number = m_navi.append(aid, str(o, "writer", buyerOf(aid, req)), str(o, "subject"), str(o, "text"),
+                                     str(o, "date"));
+    return HttpResponse::text(200, QByteArray::number(number) + "\n");
 }
 
 // ---- helpers ---------------------------------------------------------------
@@ -361,6 +385,25 @@ QString AuctionSite::baseUrl(const HttpRequest &req) const
     if (host.isEmpty())
         host = "127.0.0.1";
     return QStringLiteral("http://") + QString::fromLatin1(host);
+}
+
+QString AuctionSite::userBaseUrl(const HttpRequest &req) const
+{
+    const QByteArray host = req.header("Host");
+    const int colon = host.lastIndexOf(':');
+    return QStringLiteral("http://openuser.localhost") + (colon < 0 ? QString() : QString::fromLatin1(host.mid(colon)));
+}
+
+QString AuctionSite::buyerOf(const QString &aid, const HttpRequest &req) const
+{
+    for (const QJsonValue &acc : m_fixture.value(QStringLiteral("accounts")).toArray()) {
+        for (const QJsonValue &a : acc.toObject().value(QStringLiteral("won")).toArray()) {
+            if (a.toObject().value(QStringLiteral("aid")).toString() == aid)
+                return acc.toObject().value(QStringLiteral("id")).toString();
+        }
+    }
+    const QJsonObject a = auction(aid);
+    return str(a, "buyer", accountOf(req));
 }
 
 QString AuctionSite::itemUrlOf(const QJsonObject &auction, const HttpRequest &req) const
@@ -620,40 +663,88 @@ HttpResponse AuctionSite::itemPage(const HttpRequest &req)
     const QString base = baseUrl(req);
     const QString seller = str(a, "seller");
     const QString title = str(a, "title");
+    const QJsonArray winners = winnersOf(a, inWonList);
+    int quantity = 0;
+    for (const QJsonValue &w : winners)
+        quantity += str(w.toObject(), "quantity", QStringLiteral("1")).toInt();
 
     QString body;
+    body += QStringLiteral("<div id=\"yjMasthead\">\n<a href=\"/\"><img src=\"/img/logo.gif\" alt=\"Yahoo!オークション\" width=\"197\" height=\"30\"></a>\n</div>\n");
+    body += QStringLiteral("<div id=\"crumbs\"><a href=\"/\">オークション</a> &gt; 終了したオークション</div>\n");
     body += QStringLiteral("<!-- TITLEBAR -->\n<div class=\"titlebar\">\n");
     body += QStringLiteral("<h1 property=\"auction:Title\">") + title + QStringLiteral("</h1>\n");
+    body += QStringLiteral("<p class=\"closed\">このオークションは終了しています</p>\n");
     body += QStringLiteral("</div>\n<!-- /TITLEBAR -->\n");
-    body += QStringLiteral("<table class=\"info\">\n");
+    body += QStringLiteral("<div id=\"itemImage\"><img src=\"/img/item/") + aid
+        + QStringLiteral("_1.jpg\" width=\"300\" height=\"225\" alt=\"\"></div>\n");
+    body += QStringLiteral("<table class=\"info\" cellspacing=\"0\">\n");
+    body += QStringLiteral("<tr><th>終了時の価格</th><td><b>") + str(a, "price") + QStringLiteral(" 円</b></td></tr>\n");
+    body += QStringLiteral("<tr><th>数量</th><td>") + QString::number(qMax(quantity, 1)) + QStringLiteral("</td></tr>\n");
     body += QStringLiteral("<tr><th>終了日時</th><td>") + str(a, "endTime") + QStringLiteral("</td></tr>\n");
     body += QStringLiteral("<tr><th>オークションID</th><td>") + aid + QStringLiteral("</td></tr>\n");
     body += QStringLiteral("</table>\n");
-    body += QStringLiteral("<!-- SELLERINFORMATION -->\n<div class=\"seller\">\n");
+    body += QStringLiteral("<!-- SELLERINFORMATION -->\n<div class=\"seller\">\n<h2>出品者情報</h2>\n");
     body += QStringLiteral("<p>出品者：<a href=\"") + base + QStringLiteral("/openuser/jp/user/") + seller
-        + QStringLiteral("\">") + seller + QStringLiteral("</a></p>\n</div>\n");
+        + QStringLiteral("\">") + seller + QStringLiteral("</a>（<a href=\"") + base
+        + QStringLiteral("/jp/show/rating?userID=") + seller + QStringLiteral("\">評価</a>）</p>\n</div>\n");
 
-    const QJsonArray winners = winnersOf(a, inWonList);
     if (!winners.isEmpty()) {
-        body += QStringLiteral("<!-- LISTTABLE -->\n<table class=\"winners\">\n");
+        body += QStringLiteral("<h2>落札者</h2>\n<!-- LISTTABLE -->\n<table class=\"winners\" cellspacing=\"0\" width=\"100%\">\n");
         body += QStringLiteral("<tr><th>落札者</th><th>連絡</th><th>数量</th><th>落札価格</th></tr>\n");
         for (int i = 0; i < winners.size(); ++i) {
             const QJsonObject w = winners.at(i).toObject();
+            const QString id = str(w, "id");
             if (i > 0)
-                body += QStringLiteral("<tr class=\"decDel\"><td colspan=\"4\"></td></tr>\n");
+                body += QStringLiteral("<tr class=\"decDel\"><td colspan=\"4\"><hr size=\"1\"></td></tr>\n");
             body += QStringLiteral("<tr>\n");
-            body += QStringLiteral("<td class=\"decBg01 decBg05\">") + str(w, "id") + QStringLiteral("</td>\n");
-            body += QStringLiteral("<td class=\"decBg01\"><a href=\"") + base
-                + QStringLiteral("/jp/show/contact?aID=") + aid + QStringLiteral("\">取引ナビ</a></td>\n");
+            body += QStringLiteral("<td class=\"decBg01 decBg05\">") + id + QStringLiteral("</td>\n");
+            if (str(w, "contact") == QLatin1String("mail")) {
+                body += QStringLiteral("<td class=\"decBg01\"><a href=\"mailto:") + id
+                    + QStringLiteral("@mail.example.jp\">メール</a></td>\n");
+            } else {
+                body += QStringLiteral("<td class=\"decBg01\"><a href=\"") + base + QStringLiteral("/jp/show/contact?aID=")
+                    + aid + QStringLiteral("\">取引ナビ</a></td>\n");
+            }
             body += QStringLiteral("<td class=\"decBg01 decBg05\">") + str(w, "quantity", QStringLiteral("1"))
                 + QStringLiteral("</td>\n");
             body += QStringLiteral("<td class=\"decBg01 decBg05\">") + str(w, "price") + QStringLiteral(" 円</td>\n");
             body += QStringLiteral("</tr>\n");
         }
         body += QStringLiteral("</table>\n<!-- /LISTTABLE -->\n");
+    } else {
+        body += QStringLiteral("<p class=\"nowinner\">落札者はいません。</p>\n");
     }
     body += QStringLiteral("<!-- /SELLERINFORMATION -->\n");
+    body += QStringLiteral("<div id=\"description\">\n<h2>商品説明</h2>\n<p>ご覧いただきありがとうございます。</p>\n</div>\n");
     return page(title + QStringLiteral(" - Yahoo!オークション"), body);
+}
+
+HttpResponse AuctionSite::contactPage(const HttpRequest &req)
+{
+    const QString who = accountOf(req);
+    const QString aid = decode(req.queryValue("aID"));
+    const QJsonObject a = aid.isEmpty() ? QJsonObject() : auction(aid);
+    const QString title = QStringLiteral("取引ナビ - Yahoo!オークション");
+    if (who.isEmpty())
+        return page(title, QStringLiteral("<p>ログインしてください</p>\n<p><a href=\"/config/login?\">ログイン</a></p>\n"));
+    if (a.isEmpty())
+        return page(title, QStringLiteral("<p>指定されたオークションは存在しません。</p>\n"), 404);
+    return page(title, m_navi.contactPage(aid, a, buyerOf(aid, req), baseUrl(req), userBaseUrl(req)));
+}
+
+HttpResponse AuctionSite::messagePage(const HttpRequest &req)
+{
+    const QString who = accountOf(req);
+    const QString aid = decode(req.queryValue("aID"));
+    const QString title = QStringLiteral("取引ナビ - Yahoo!オークション");
+    if (who.isEmpty())
+        return page(title, QStringLiteral("<p>ログインしてください</p>\n"));
+    bool found = false;
+    const QString body = m_navi.messagePage(aid, req.queryValue("no").toInt(), auction(aid), baseUrl(req),
+                                            userBaseUrl(req), &found);
+    if (!found)
+        return page(title, NaviBoard::procedureErrorPage());
+    return page(title, body);
 }
 
 HttpResponse AuctionSite::userPage(const HttpRequest &req)

@@ -9,6 +9,8 @@
 //   "encoding": "euc-jp" | "shift_jis" | "utf-8",   pages go out in this (default euc-jp)
 //   "charsetInHeader": true, "charsetInMeta": true,   where the page names its charset
 //   "lineEnd": "lf" | "crlf",
+//   "latencyMs": 0,              every answer (not the /__double/ calls) goes out this much
+//                                later (default: the --latency-ms of the command line)
 //   "appid": "...",              the web API's accepted application ID (default: the program's)
 //   "session": "buyer1",         requests without a session cookie count as logged in as this
 //                                account until a logout arrives
@@ -20,12 +22,30 @@
 //                              "seller": "seller1", "url": "...", (default: item page here)
 //                              "apiEndTime": "...",  the API's text (null: no element;
 //                                                   default: made from endTime)
-//                              "winners": [ { "id": "seller1", "quantity": "1", "price": "1,200" } ],
-//                                  rows of the item page's winners table (default: one row
-//                                  with the seller, quantity 1 and the price)
-//                              "navi": [ ... ] } ] } ],       messages of the deal, kept for the navi pages
-//   "auctions": [ { same fields as a won auction } ],  item pages of auctions in nobody's won
-//                                                      list (no default winners)
+//                              "winners": [ { "id": "seller1", "quantity": "1", "price": "1,200",
+//                                             "contact": "navi" | "mail" } ],
+//                                  rows of the item page's winners table, in this order (default:
+//                                  one row with the seller, quantity 1 and the price; [] gives a
+//                                  page without the table); the row's contact link goes to the
+//                                  navi or is a mail address
+//                              "navi": [ { "no": 1,             number (default: one more than the
+//                                                               one before, from 1)
+//                                          "writer": "seller1", poster (default: the seller, or the
+//                                                               buyer when "sent" is true)
+//                                          "sent": true,        posted by the buyer
+//                                          "subject": "...",    (default by direction)
+//                                          "body": "a\nb",      HTML as it is; line feeds become <br>
+//                                          "date": "12月5日 10時23分",  as listed (default: made up)
+//                                          "procedureError": true } ],  its page says
+//                                                               "正しい手順でアクセスされていません"
+//                                  the deal's navi messages, oldest first; the contact page lists
+//                                  them newest first
+//                              "naviProcedureError": true,  every message page of the deal says so
+//                              "naviUnavailable": true,     the contact page has no message list
+//                            } ] } ],
+//   "auctions": [ { same fields as a won auction,     item pages of auctions in nobody's won
+//                   "buyer": "buyer1" } ],            list (no default winners); "buyer" writes
+//                                                      their "sent" navi messages
 //   "pages": { "/path?query": "<html>..." },  served instead of the built-in page (exact
 //                                              target first, then the path alone)
 //   "files": { "/UpdateExe.exe": "..." },     served as they are
@@ -34,7 +54,15 @@
 // }
 // Texts of the fixture are put on the pages as they are (no HTML escaping), so
 // a fixture can hold entities or broken markup on purpose.
+//
+// Control calls: GET/POST /__double/fixture, GET /__double/posts, GET
+// /__double/log, POST /__double/reset, GET /__double/navi?aID=… (the auction's
+// messages as JSON, oldest first) and POST /__double/navi with {"aid",
+// "writer", "subject", "text", "date"} (appends a message; answers its number).
+// The navi messages live in the double's state: a new fixture loads them
+// anew, a reset keeps them.
 #include "HttpServer.h"
+#include "NaviBoard.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -53,6 +81,9 @@ public:
     // a reason when the fixture is not usable (nothing changes then).
     bool setFixture(const QJsonObject &fixture, QString *error);
     const QJsonObject &fixture() const { return m_fixture; }
+    // The delay of every answer when the fixture names none.
+    void setLatency(int milliseconds) { m_latencyMs = milliseconds; }
+    NaviBoard &navi() { return m_navi; }
 
     HttpResponse handle(const HttpRequest &req);
 
@@ -76,6 +107,7 @@ private:
     HttpResponse controlPosts(const HttpRequest &req);
     HttpResponse controlLog(const HttpRequest &req);
     HttpResponse controlReset(const HttpRequest &req);
+    HttpResponse controlNavi(const HttpRequest &req);
 
     // Site pages.
     HttpResponse portalTop(const HttpRequest &req);
@@ -86,6 +118,8 @@ private:
     HttpResponse statusPage(const HttpRequest &req);
     HttpResponse wonListPage(const HttpRequest &req);
     HttpResponse itemPage(const HttpRequest &req);
+    HttpResponse contactPage(const HttpRequest &req);
+    HttpResponse messagePage(const HttpRequest &req);
     HttpResponse userPage(const HttpRequest &req);
     HttpResponse apiAuctionItem(const HttpRequest &req);
     HttpResponse versionFile(const HttpRequest &req);
@@ -96,6 +130,11 @@ private:
     QJsonObject auction(const QString &aid, bool *inWonList = nullptr) const;
     QJsonArray winnersOf(const QJsonObject &auction, bool inWonList) const;
     QString baseUrl(const HttpRequest &req) const;
+    // "http://openuser.localhost:<port>": user pages as the navi pages link them.
+    QString userBaseUrl(const HttpRequest &req) const;
+    // The buyer of an auction: the account whose won list holds it, else
+    // the one asking.
+    QString buyerOf(const QString &aid, const HttpRequest &req) const;
     QString itemUrlOf(const QJsonObject &auction, const HttpRequest &req) const;
     HttpResponse page(const QString &title, const QString &body, int status = 200) const;
     HttpResponse logout(const HttpRequest &req);
@@ -111,6 +150,8 @@ private:
     QJsonArray m_posts;
     QJsonArray m_log;
     quint64 m_nextToken = 1;
+    int m_latencyMs = 0;
+    NaviBoard m_navi;
 };
 
 // Text conversion through ICU; unmappable characters get the converter's

@@ -1,6 +1,8 @@
 #include "HttpServer.h"
 
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace sitedouble {
 
@@ -117,22 +119,25 @@ QString HttpServer::errorString() const { return m_server.errorString(); }
 void HttpServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        m_buffers.insert(socket, QByteArray());
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        m_connections.insert(socket, Connection());
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+            m_connections[socket].buffer += socket->readAll();
+            serve(socket);
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_buffers.remove(socket);
+            m_connections.remove(socket);
             socket->deleteLater();
         });
     }
 }
 
-void HttpServer::onReadyRead(QTcpSocket *socket)
+void HttpServer::serve(QTcpSocket *socket)
 {
-    QByteArray &buffer = m_buffers[socket];
-    buffer += socket->readAll();
-
-    // Answer every complete request in the buffer, in order.
     for (;;) {
+        auto it = m_connections.find(socket);
+        if (it == m_connections.end() || it->waiting)
+            return;
+        QByteArray &buffer = it->buffer;
         const int headEnd = buffer.indexOf("\r\n\r\n");
         if (headEnd < 0)
             return;
@@ -174,30 +179,54 @@ void HttpServer::onReadyRead(QTcpSocket *socket)
         req.path = q < 0 ? target : target.left(q);
         req.query = q < 0 ? QByteArray() : target.mid(q + 1);
 
-        HttpResponse res = m_handler(req);
+        const HttpResponse res = m_handler(req);
         if (res.noAnswer)
             continue;
-
-        const QByteArray connection = req.header("Connection").toLower();
-        const bool close = connection == "close"
-            || (version == "HTTP/1.0" && connection != "keep-alive");
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(res.status) + ' '
-            + reasonPhrase(res.status) + "\r\n";
-        out += "Content-Type: " + res.contentType + "\r\n";
-        out += "Content-Length: " + QByteArray::number(res.body.size()) + "\r\n";
-        for (const auto &h : res.headers)
-            out += h.first + ": " + h.second + "\r\n";
-        out += close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
-        out += "\r\n";
-        if (req.method != "HEAD")
-            out += res.body;
-        socket->write(out);
-        if (close) {
-            socket->disconnectFromHost();
-            buffer.clear();
+        if (res.delayMs > 0) {
+            // The answer goes out later; this connection's next requests
+            // wait for it, so answers keep their order.
+            it->waiting = true;
+            QPointer<QTcpSocket> alive(socket);
+            QTimer::singleShot(res.delayMs, this, [this, alive, req, version, res] {
+                if (!alive)
+                    return;
+                auto later = m_connections.find(alive.data());
+                if (later == m_connections.end())
+                    return;
+                later->waiting = false;
+                if (send(alive.data(), req, version, res))
+                    serve(alive.data());
+            });
             return;
         }
+        if (!send(socket, req, version, res))
+            return;
     }
+}
+
+bool HttpServer::send(QTcpSocket *socket, const HttpRequest &req, const QByteArray &version,
+                      const HttpResponse &res)
+{
+    const QByteArray connection = req.header("Connection").toLower();
+    const bool close = connection == "close" || (version == "HTTP/1.0" && connection != "keep-alive");
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(res.status) + ' ' + reasonPhrase(res.status) + "\r\n";
+    out += "Content-Type: " + res.contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(res.body.size()) + "\r\n";
+    for (const auto &h : res.headers)
+        out += h.first + ": " + h.second + "\r\n";
+    out += close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
+    out += "\r\n";
+    if (req.method != "HEAD")
+        out += res.body;
+    socket->write(out);
+    if (close) {
+        socket->disconnectFromHost();
+        auto it = m_connections.find(socket);
+        if (it != m_connections.end())
+            it->buffer.clear();
+        return false;
+    }
+    return true;
 }
 
 } // namespace sitedouble

@@ -1,6 +1,8 @@
 #pragma once
 // A small HTTP/1.1 server on QTcpServer: enough for a browser engine and the
 // program's own transport (persistent connections, Content-Length bodies).
+// Many connections are served at once; an answer may be held back for a
+// while (a slow site) by a timer, without holding up other connections.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -38,6 +40,9 @@ struct HttpResponse
     QByteArray body;
     // Never answer: the connection stays open and silent (a hung server).
     bool noAnswer = false;
+    // Answer only after this many milliseconds (the connection's further
+    // requests wait their turn; other connections do not).
+    int delayMs = 0;
 
     static HttpResponse redirect(const QByteArray &location);
     static HttpResponse text(int status, const QByteArray &body,
@@ -61,12 +66,20 @@ public:
     QString errorString() const;
 
 private:
+    struct Connection
+    {
+        QByteArray buffer;
+        bool waiting = false; // an answer is being held back
+    };
     void onNewConnection();
-    void onReadyRead(QTcpSocket *socket);
+    // Answers every complete request in the connection's buffer, in order.
+    void serve(QTcpSocket *socket);
+    // False when the connection was closed.
+    bool send(QTcpSocket *socket, const HttpRequest &req, const QByteArray &version, const HttpResponse &res);
 
     QTcpServer m_server;
     Handler m_handler;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QHash<QTcpSocket *, Connection> m_connections;
 };
 
 } // namespace sitedouble

@@ -1,4 +1,4 @@
-// tessaly-sitedouble --port N --fixture file.json
+// tessaly-sitedouble --port N --fixture file.json [--latency-ms N]
 // Plays the auction site on 127.0.0.1 and prints "READY <port>" once it listens.
 #include "AuctionSite.h"
 #include "HttpServer.h"
@@ -24,11 +24,21 @@ int main(int argc, char **argv)
                       QStringLiteral("port"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("fixture"), QStringLiteral("JSON fixture file."),
                       QStringLiteral("file")});
+    parser.addOption({QStringLiteral("latency-ms"),
+                      QStringLiteral("Delay of every answer in milliseconds (the fixture's \"latencyMs\" wins)."),
+                      QStringLiteral("ms"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("exit-with-stdin"),
                       QStringLiteral("Quit when standard input closes (the starting process ended).")});
     parser.process(app);
 
     sitedouble::AuctionSite site;
+    bool latencyOk = false;
+    const int latency = parser.value(QStringLiteral("latency-ms")).toInt(&latencyOk);
+    if (!latencyOk || latency < 0) {
+        std::fprintf(stderr, "bad latency\n");
+        return 2;
+    }
+    site.setLatency(latency);
     if (parser.isSet(QStringLiteral("fixture"))) {
         QFile file(parser.value(QStringLiteral("fixture")));
         if (!file.open(QIODevice::ReadOnly)) {

@@ -1,0 +1,29 @@
+#include "storage/Transaction.h"
+
+#include "storage/Database.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+
+#include <exception>
+
+namespace Db {
+
+QString InTransaction(const std::function<void()> &body)
+{
+    QSqlDatabase db = MainConnection();
+    if (!db.transaction())
+        return QStringLiteral("データベースの操作に失敗しました: %1").arg(db.lastError().text());
+    try {
+        body();
+        if (!db.commit())
+            throw DatabaseError(QStringLiteral("データベースの操作に失敗しました: %1").arg(db.lastError().text()).toStdString());
+    } catch (const std::exception &e) {
+        db.rollback();
+        const QString reason = QString::fromUtf8(e.what());
+        return reason.isEmpty() ? QStringLiteral("データベースの操作に失敗しました") : reason;
+    }
+    return QString();
+}
+
+} // namespace Db
