@@ -1,4 +1,5 @@
 #include "storage/BidListQuery.h"
+#include "storage/Transaction.h"
 
 #include "core/TextUtils.h"
 #include "storage/Database.h"
@@ -221,7 +222,7 @@ void StoreEndTime(const QString &loginId, const QString &auctionId, const QStrin
 QStringList StoreMemo(const QString &loginId, const QStringList &auctionIds, const QString &memo)
 {
     QStringList stored;
-    Db::InTransaction([&] {
+    const QString error = Db::InTransaction([&] {
         QSqlQuery q = Db::CreateQuery(QStringLiteral(
             "UPDATE T_BidData SET Remarks=:DATA_MEMO WHERE Aid=:AID AND LoginId=:DATA_LOGINID"));
         for (const QString &aid : auctionIds) {
@@ -233,5 +234,7 @@ QStringList StoreMemo(const QString &loginId, const QStringList &auctionIds, con
                 stored << aid;
         }
     });
+    if (!error.isEmpty())
+        throw Db::DatabaseError(error.toStdString());
     return stored;
 }

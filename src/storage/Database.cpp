@@ -558,23 +558,6 @@ bool MainConnectionInTransaction()
     return db && sqlite3_get_autocommit(db) == 0;
 }
 
-void InTransaction(const std::function<void()> &body)
-{
-    if (MainConnectionInTransaction())
-        throw DatabaseError(QStringLiteral("他の処理がデータベースに書き込んでいるため、保存できませんでした。").toStdString());
-    QSqlDatabase db = MainConnection();
-    if (!db.transaction())
-        throw DatabaseError(QStringLiteral("データベースの操作に失敗しました: %1").arg(errorText(db.lastError())).toStdString());
-    try {
-        body();
-        if (!db.commit())
-            throw DatabaseError(QStringLiteral("データベースの操作に失敗しました: %1").arg(errorText(db.lastError())).toStdString());
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-}
-
 QSqlQuery CreateQuery(const QString &sql)
 {
     return CreateQuery(MainConnection(), sql);

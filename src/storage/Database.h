@@ -54,11 +54,6 @@ QString UniqueConnectionName(const QString &prefix);
 // of that transaction and be undone with it: such writes are refused instead.
 bool MainConnectionInTransaction();
 
-// Runs `body` in one transaction on the main connection: everything it
-// writes reaches the file, or (when it throws) nothing does. Refused with
-// DatabaseError while another transaction is open.
-void InTransaction(const std::function<void()> &body);
-
 // A new forward-only query prepared on the main connection (or on `db`).
 // Throws DatabaseError when the SQL does not prepare.
 QSqlQuery CreateQuery(const QString &sql);

@@ -11,6 +11,10 @@ namespace Db {
 
 QString InTransaction(const std::function<void()> &body)
 {
+    // A write made while another operation's transaction is open would be
+    // undone with that one: it is refused instead.
+    if (MainConnectionInTransaction())
+        return QStringLiteral("他の処理がデータベースに書き込んでいるため、保存できませんでした。");
     QSqlDatabase db = MainConnection();
     if (!db.transaction())
         return QStringLiteral("データベースの操作に失敗しました: %1").arg(db.lastError().text());

@@ -9,8 +9,9 @@ namespace Db {
 
 // Runs `body` inside a transaction and commits it. An exception thrown by
 // `body` (a DatabaseError, say) or a failed commit undoes everything; the
-// return value is then the reason, and empty on success. No GUI events may
-// be processed inside `body`.
+// return value is then the reason, and empty on success. Refused (nothing
+// runs) while another transaction is open on the connection. No GUI events
+// may be processed inside `body`.
 QString InTransaction(const std::function<void()> &body);
 
 } // namespace Db

@@ -1,13 +1,38 @@
-// Passwords of the registered logins: kept by the desktop keyring where one
-// answers (./test runs a private, unlocked one), otherwise for this run only;
-// never written to a file of the data folder.
+// Passwords of the registered logins: kept by the desktop keyring (./test runs
+// a private, unlocked one, and these tests refuse to pass without it), never
+// written to a file of the data folder; in run-only mode the keyring is not
+// touched at all.
 #include "core/Constants.h"
 #include "site/PasswordStore.h"
 
+#include <qt6keychain/keychain.h>
+
 #include <QDir>
 #include <QDirIterator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// What the keyring itself holds for `key` (service "Tessaly"), asked without
+// the store in between: the password, or an empty text when it has none.
+QString keyringEntry(const QString &key, bool *found)
+{
+    QKeychain::ReadPasswordJob job(QStringLiteral("Tessaly"));
+    job.setAutoDelete(false);
+    job.setKey(key);
+    QSignalSpy done(&job, &QKeychain::Job::finished);
+    job.start();
+    if (!done.wait(15000)) {
+        *found = false;
+        return QString();
+    }
+    *found = job.error() == QKeychain::NoError;
+    return job.textData();
+}
+
+} // namespace
 
 class TestPasswordStore : public QObject
 {
@@ -20,21 +45,10 @@ private slots:
     {
         QVERIFY(QDir::setCurrent(m_home.path()));
         Tessaly::InitConstants();
-        qInfo("keyring available: %d", int(PasswordStore::Available()));
-        // The demo hands its passwords over only in demo mode.
-        qputenv("TESSALY_DEMO", "1");
-        qputenv("TESSALY_DEMO_PASSWORDS", "{\"demo_buyer\":\"demo\\\"pw\"}");
+        QVERIFY2(PasswordStore::Available(),
+                 "no keyring answers on the session bus: run the tests through ./test, which provides one");
     }
     void cleanupTestCase() { PasswordStore::Remove(m_id); }
-
-    void demoPasswordsAreTakenOnce()
-    {
-        bool ok = false;
-        QCOMPARE(PasswordStore::Read(QStringLiteral("demo_buyer"), &ok), QStringLiteral("demo\"pw"));
-        QVERIFY(ok);
-        // Read once, then gone from the environment.
-        QVERIFY(qEnvironmentVariableIsEmpty("TESSALY_DEMO_PASSWORDS"));
-    }
 
     void writeReadRemove_data()
     {
@@ -45,31 +59,29 @@ private slots:
     void writeReadRemove()
     {
         QFETCH(QString, password);
-        const bool inKeyring = PasswordStore::Write(m_id, password);
-        QCOMPARE(inKeyring, PasswordStore::Available());
+        QVERIFY(PasswordStore::Write(m_id, password));
+        // The keyring holds it, not just this run.
+        PasswordStore::ClearSession();
         bool ok = false;
         QCOMPARE(PasswordStore::Read(m_id, &ok), password);
         QVERIFY(ok);
-
-        if (PasswordStore::Available()) {
-            // The keyring holds it, not just this run.
-            PasswordStore::ClearSession();
-            QCOMPARE(PasswordStore::Read(m_id, &ok), password);
-            QVERIFY(ok);
-        }
+        bool found = false;
+        QCOMPARE(keyringEntry(m_id, &found), password);
+        QVERIFY(found);
 
         // Nothing of it lands in a file of the data folder.
         QDirIterator it(m_home.path(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile f(it.next());
             QVERIFY(f.open(QIODevice::ReadOnly));
-            const QByteArray bytes = f.readAll();
-            QVERIFY2(!bytes.contains(password.toUtf8()), qPrintable(f.fileName()));
+            QVERIFY2(!f.readAll().contains(password.toUtf8()), qPrintable(f.fileName()));
         }
 
         QVERIFY(PasswordStore::Remove(m_id));
         QCOMPARE(PasswordStore::Read(m_id, &ok), QString());
         QVERIFY(!ok);
+        keyringEntry(m_id, &found);
+        QVERIFY(!found);
     }
 
     void unknownAndEmptyIds()
@@ -80,6 +92,22 @@ private slots:
         QVERIFY(!PasswordStore::Write(QString(), QStringLiteral("x")));
         QCOMPARE(PasswordStore::Read(QString(), &ok), QString());
         QVERIFY(!ok);
+    }
+
+    // Run-only (the demo's made-up accounts): passwords are kept for the run
+    // and the keyring never sees them. Last, since the mode stays on.
+    void runOnlyLeavesTheKeyringAlone()
+    {
+        const QString demo = m_id + QStringLiteral("_demo");
+        PasswordStore::UseRunOnly();
+        QVERIFY(!PasswordStore::Available());
+        QVERIFY(!PasswordStore::Write(demo, QStringLiteral("demo-pass")));
+        bool ok = false;
+        QCOMPARE(PasswordStore::Read(demo, &ok), QStringLiteral("demo-pass"));
+        QVERIFY(ok);
+        bool found = true;
+        keyringEntry(demo, &found);
+        QVERIFY(!found);
     }
 };
 

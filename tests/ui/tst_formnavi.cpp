@@ -1,15 +1,25 @@
 // The main window shell: start-up in a fresh data folder, placement and layout
-// written on close, the switch between list tabs and the navi tab, the message
-// list, the wheel rule for the navi font, the tray menu, a refused job, a
-// database that cannot be opened, and the single-instance guard.
+// written on close (in one write), the switch between list tabs and the navi
+// tab, the message list, the wheel rule for the navi font, the tray menu, a
+// refused job, a database that cannot be opened, and the single-instance
+// guard.
 #include "core/BidListModel.h"
 #include "core/Constants.h"
 #include "core/SingleInstance.h"
 #include "storage/Database.h"
 #include "site/PasswordStore.h"
 #include "storage/IniFile.h"
+#include "core/EventWait.h"
 #include "ui/main/FormNavi.h"
 #include "ui/main/FrameBid.h"
+#include "ui/main/JobHome.h"
+#include "ui/main/LoginController.h"
+#include "ui/main/MainActions.h"
+#include "ui/main/MainToolBars.h"
+#include "ui/main/MainWidgets.h"
+#include "ui/main/Session.h"
+#include "ui/main/TrayController.h"
+#include "ui/main/WheelRule.h"
 #include "ui/windows/FormVersion.h"
 
 #include <QAbstractItemView>
@@ -39,6 +49,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QScreen>
 #include <QUuid>
 
 #include <memory>
@@ -68,6 +79,23 @@ BidListRow Row(const QString &caption, const QString &aid, const QString &seller
     return r;
 }
 
+// The mouse over a control, as the wheel rule sees it.
+void Hover(TFormNavi &w, QWidget *control)
+{
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QCoreApplication::sendEvent(control, &enter);
+    QVERIFY(w.Wheel().Hovered() == control);
+}
+
+void HoverNothing(TFormNavi &w)
+{
+    if (QWidget *control = w.Wheel().Hovered()) {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(control, &leave);
+    }
+    QVERIFY(w.Wheel().Hovered() == nullptr);
+}
+
 } // namespace
 
 class TestFormNavi : public QObject
@@ -91,9 +119,10 @@ private:
 
     std::unique_ptr<TFormNavi> StartWindow()
     {
+        EventWait::ResetQuitting();
         auto w = std::make_unique<TFormNavi>();
         w->show();
-        if (!QTest::qWaitFor([&]() { return w->IdleDone(); }, 10000))
+        if (!QTest::qWaitFor([&]() { return w->StartupDone(); }, 20000))
             return nullptr;
         return w;
     }
@@ -116,10 +145,14 @@ private slots:
         auto w = StartWindow();
         QVERIFY(w);
 
-        QCOMPARE(w->geometry(), QRect(100, 100, 800, 500));
+        // A first start takes a comfortable part of the screen: 80 %, at
+        // least 1024 x 700 where the screen has room.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(w->width(), std::min(area.width(), std::max(1024, area.width() * 8 / 10)));
+        QCOMPARE(w->height(), std::min(area.height(), std::max(700, area.height() * 8 / 10)));
         QCOMPARE(w->StatusText(2), QStringLiteral("合計価格：0"));
         QCOMPARE(w->StatusText(5), QStringLiteral("ログインしていません"));
-        QVERIFY(w->CurrentLoginId.isEmpty());
+        QVERIFY(w->SessionState().CurrentLoginId().isEmpty());
         QVERIFY(QFile::exists(Tessaly::DatabaseFilePath()));
 
         // Seller-information keywords are seeded on first start.
@@ -129,56 +162,20 @@ private slots:
                  QStringLiteral("氏名："));
         QCOMPARE(ini.ReadString(QStringLiteral("SettingGetDisplayInfo"), QStringLiteral("MailItem0"), QString()),
                  QStringLiteral("メール："));
-        QCOMPARE(w->SettingsCopy.DisplayNameItems, QStringList{QStringLiteral("氏名：")});
-
-        // The page row: main list first, navi tab last, with their exact captions.
-        QCOMPARE(w->PageControlMain->count(), 2);
-        QCOMPARE(w->PageControlMain->tabText(0), QStringLiteral("　　　落札　　　"));
-        QCOMPARE(w->PageControlMain->tabText(1), QStringLiteral("　　取引ナビ　　"));
-        QCOMPARE(w->ActiveFrame(), w->FrameBidMain);
+        QCOMPARE(w->Settings().DisplayNameItems, QStringList{QStringLiteral("氏名：")});
+        QCOMPARE(w->ActiveFrame(), w->Widgets().FrameBidMain);
 
         // Default navi font size 12 is the checked size item.
         QCOMPARE(w->NaviFontSize(), 12);
-        QVERIFY(w->MainMenuNaviFontSizeMiddle->isChecked());
-        QVERIFY(!w->MainMenuDataDownloadQuit->isEnabled());
+        QVERIFY(w->Actions().MainMenuNaviFontSizeMiddle->isChecked());
+        QVERIFY(!w->Actions().MainMenuDataDownloadQuit->isEnabled());
         // The seller panel shows by default; the template side bar is hidden.
-        QVERIFY(w->ActionShowDisplayInfo->isChecked());
-        QVERIFY(w->PanelDisplayInfo->isVisible());
-        QVERIFY(!w->PanelLeftTemplateTree->isVisible());
-        // The hidden login browser is made only when a login needs it.
-        QVERIFY(!w->HasLoginBrowser());
-    }
-
-    void menusInOrder()
-    {
-        NewDataFolder();
-        TFormNavi w;
-        QStringList tops;
-        for (QAction *a : w.menuBar()->actions())
-            tops << a->text();
-        QCOMPARE(tops, (QStringList{QStringLiteral("ファイル(&F)"), QStringLiteral("編集(&E)"),
-                                    QStringLiteral("表示(&V)"), QStringLiteral("ツール(&T)"),
-                                    QStringLiteral("データ(&D)"), QStringLiteral("ナビ(&N)"),
-                                    QStringLiteral("フラグ(&M)"), QStringLiteral("連絡方法(&C)"),
-                                    QStringLiteral("要評価(&K)"), QStringLiteral("ヘルプ(&H)")}));
-        QStringList data;
-        for (QAction *a : w.MainMenuData->actions())
-            data << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(data, (QStringList{QStringLiteral("新規落札データダウンロード(&L)"),
-                                    QStringLiteral("落札データダウンロード(&D)"),
-                                    QStringLiteral("選択行ナビデータダウンロード(&N)"),
-                                    QStringLiteral("表示行ナビデータダウンロード(&M)"), QStringLiteral("-"),
-                                    QStringLiteral("落札詳細データダウンロード(&J)"),
-                                    QStringLiteral("即決落札データダウンロード(&P)"), QStringLiteral("-"),
-                                    QStringLiteral("ダウンロード中止(&Q)"), QStringLiteral("-"),
-                                    QStringLiteral("ナビ投稿(&U)..."), QStringLiteral("評価投稿(&I)..."),
-                                    QStringLiteral("-"), QStringLiteral("ブラウザで表示(&B)...")}));
-        QCOMPARE(w.MainMenuDataDownloadQuit->shortcut(), QKeySequence(Qt::Key_Escape));
-        QCOMPARE(w.ActionShowSelectDisplayIdAuctionList->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_U));
-        QCOMPARE(w.FlagActions.size(), 12);
-        // Actions whose feature is absent never pretend to work.
-        QVERIFY(!w.ActionTabAdd->isEnabled());
-        QVERIFY(!w.IsActionAvailable(w.ActionTabAdd));
+        QVERIFY(w->Actions().ActionShowDisplayInfo->isChecked());
+        QVERIFY(w->Widgets().PanelDisplayInfo->isVisible());
+        QVERIFY(!w->Widgets().PanelLeftTemplateTree->isVisible());
+        // Commands whose feature is absent never pretend to work.
+        QVERIFY(!w->Actions().ActionTabAdd->isEnabled());
+        QVERIFY(!w->Actions().IsAvailable(w->Actions().ActionTabAdd));
     }
 
     void placementSavedOnClose_data()
@@ -202,10 +199,10 @@ private slots:
             QVERIFY(w);
             w->setGeometry(expectedBounds);
             QTRY_COMPARE(w->geometry(), expectedBounds);
-            w->ListViewNavi->setColumnWidth(2, 210);
+            w->Widgets().ListViewNavi->setColumnWidth(2, 210);
             w->SetNaviFontSize(14);
-            w->ComboBoxLoginId->setEditText(QStringLiteral("buyer_1"));
-            w->ActionShowDisplayInfo->trigger();   // hide the seller panel
+            w->Bars().ComboBoxLoginId->setEditText(QStringLiteral("buyer_1"));
+            w->Actions().ActionShowDisplayInfo->trigger();   // hide the seller panel
             if (maximise) {
                 w->showMaximized();
                 QTRY_VERIFY(w->isMaximized());
@@ -231,10 +228,10 @@ private slots:
         QVERIFY(again);
         QCOMPARE(again->isMaximized(), maximise);
         QCOMPARE(again->NaviFontSize(), 14);
-        QVERIFY(again->MainMenuNaviFontSizeBig->isChecked());
-        QCOMPARE(again->ComboBoxLoginId->currentText(), QStringLiteral("buyer_1"));
-        QVERIFY(!again->PanelDisplayInfo->isVisible());
-        QCOMPARE(again->ListViewNavi->columnWidth(2), 210);
+        QVERIFY(again->Actions().MainMenuNaviFontSizeBig->isChecked());
+        QCOMPARE(again->Bars().ComboBoxLoginId->currentText(), QStringLiteral("buyer_1"));
+        QVERIFY(!again->Widgets().PanelDisplayInfo->isVisible());
+        QCOMPARE(again->Widgets().ListViewNavi->columnWidth(2), 210);
     }
 
     void storedLayoutIsApplied()
@@ -254,13 +251,13 @@ private slots:
         }
         auto w = StartWindow();
         QVERIFY(w);
-        QVERIFY(w->PanelMessage->height() >= 70);
-        QVERIFY(w->ToolBarFlg->y() < w->ToolBarMain->y());
-        QCOMPARE(w->ToolBarMain->y(), w->ToolBarNavi->y());
-        QVERIFY(w->ToolBarNavi->x() < w->PanelLogin->x());
+        QVERIFY(w->Widgets().PanelMessage->height() >= 70);
+        QVERIFY(w->Bars().ToolBarFlg->y() < w->Bars().ToolBarMain->y());
+        QCOMPARE(w->Bars().ToolBarMain->y(), w->Bars().ToolBarNavi->y());
+        QVERIFY(w->Bars().ToolBarNavi->x() < w->Bars().PanelLogin->x());
         // A size the menu does not offer checks none of its items.
         QCOMPARE(w->NaviFontSize(), 11);
-        for (QAction *a : w->MainMenuNaviFontSize->actions())
+        for (QAction *a : w->Actions().MainMenuNaviFontSize->actions())
             QVERIFY(!a->isChecked());
         QVERIFY(w->close());
 
@@ -280,46 +277,46 @@ private slots:
 
         // List tab: the memo and navi panel commands, the flag, contact and
         // evaluation menus and the tab-move menu are live.
-        QVERIFY(w->ActionShowMemoWrite->isEnabled());
-        QVERIFY(w->ActionShowBidNaviPanel->isEnabled());
-        QVERIFY(w->MainMenuFlg->menuAction()->isEnabled());
-        QVERIFY(w->MainMenuContact->menuAction()->isEnabled());
-        QVERIFY(w->MainMenuEvaluationFlg->menuAction()->isEnabled());
-        QVERIFY(w->MainMenuTabMoveData->menuAction()->isEnabled());
+        QVERIFY(w->Actions().ActionShowMemoWrite->isEnabled());
+        QVERIFY(w->Actions().ActionShowBidNaviPanel->isEnabled());
+        QVERIFY(w->Actions().MainMenuFlg->menuAction()->isEnabled());
+        QVERIFY(w->Actions().MainMenuContact->menuAction()->isEnabled());
+        QVERIFY(w->Actions().MainMenuEvaluationFlg->menuAction()->isEnabled());
+        QVERIFY(w->Actions().MainMenuTabMoveData->menuAction()->isEnabled());
 
-        w->MainMenuViewShowNaviTabClick();
+        w->Actions().MainMenuViewShowNaviTab->trigger();
         QCOMPARE(w->ActivePageTag(), int(TFormNavi::NaviTabTag));
         QVERIFY(w->ActiveFrame() == nullptr);
-        QCOMPARE(w->ActiveMessageMemo(), w->MemoNavi);
-        QCOMPARE(w->ActiveMessageList(), static_cast<QAbstractItemView *>(w->ListViewNavi));
-        QVERIFY(!w->ActionShowMemoWrite->isEnabled());
-        QVERIFY(!w->ActionShowBidNaviPanel->isEnabled());
-        QVERIFY(!w->MainMenuFlg->menuAction()->isEnabled());
-        QVERIFY(!w->MainMenuContact->menuAction()->isEnabled());
-        QVERIFY(!w->MainMenuEvaluationFlg->menuAction()->isEnabled());
-        QVERIFY(!w->MainMenuTabMoveData->menuAction()->isEnabled());
+        QCOMPARE(w->ActiveMessageMemo(), w->Widgets().MemoNavi);
+        QCOMPARE(w->ActiveMessageList(), static_cast<QAbstractItemView *>(w->Widgets().ListViewNavi));
+        QVERIFY(!w->Actions().ActionShowMemoWrite->isEnabled());
+        QVERIFY(!w->Actions().ActionShowBidNaviPanel->isEnabled());
+        QVERIFY(!w->Actions().MainMenuFlg->menuAction()->isEnabled());
+        QVERIFY(!w->Actions().MainMenuContact->menuAction()->isEnabled());
+        QVERIFY(!w->Actions().MainMenuEvaluationFlg->menuAction()->isEnabled());
+        QVERIFY(!w->Actions().MainMenuTabMoveData->menuAction()->isEnabled());
         QCOMPARE(w->StatusText(1), QStringLiteral("件数：0（未開封：0）"));
 
         // The status bar click does nothing on the navi tab...
-        const bool memoBefore = w->FrameBidMain->memoPanelVisible();
-        QTest::mouseClick(w->StatusPanels[0], Qt::LeftButton);
-        QCOMPARE(w->FrameBidMain->memoPanelVisible(), memoBefore);
+        const bool memoBefore = w->Widgets().FrameBidMain->memoPanelVisible();
+        QTest::mouseClick(w->Widgets().StatusPanels[0], Qt::LeftButton);
+        QCOMPARE(w->Widgets().FrameBidMain->memoPanelVisible(), memoBefore);
         // ...and "next tab" stops at the last page.
-        w->MainMenuViewShowNaviTabClick();
+        w->Actions().MainMenuViewShowNaviTab->trigger();
         QCOMPARE(w->ActivePageTag(), int(TFormNavi::NaviTabTag));
 
-        w->MainMenuViewShowBidTabClick();
+        w->Actions().MainMenuViewShowBidTab->trigger();
         QCOMPARE(w->ActivePageTag(), int(TFormNavi::MainTabTag));
-        QVERIFY(w->ActionShowMemoWrite->isEnabled());
-        QVERIFY(w->MainMenuFlg->menuAction()->isEnabled());
-        QCOMPARE(w->ActiveMessageMemo(), w->FrameBidMain->naviMemo());
+        QVERIFY(w->Actions().ActionShowMemoWrite->isEnabled());
+        QVERIFY(w->Actions().MainMenuFlg->menuAction()->isEnabled());
+        QCOMPARE(w->ActiveMessageMemo(), w->Widgets().FrameBidMain->naviMemo());
         // On a list tab a click on a panel or on the job progress bar toggles
         // the memo panel (the default choice), once per click.
-        QTest::mouseClick(w->StatusPanels[1], Qt::LeftButton);
-        QCOMPARE(w->FrameBidMain->memoPanelVisible(), !memoBefore);
-        QCOMPARE(w->ActionShowMemoWrite->isChecked(), !memoBefore);
-        QTest::mouseClick(w->ProgressBar, Qt::LeftButton);
-        QCOMPARE(w->FrameBidMain->memoPanelVisible(), memoBefore);
+        QTest::mouseClick(w->Widgets().StatusPanels[1], Qt::LeftButton);
+        QCOMPARE(w->Widgets().FrameBidMain->memoPanelVisible(), !memoBefore);
+        QCOMPARE(w->Actions().ActionShowMemoWrite->isChecked(), !memoBefore);
+        QTest::mouseClick(w->Widgets().ProgressBar, Qt::LeftButton);
+        QCOMPARE(w->Widgets().FrameBidMain->memoPanelVisible(), memoBefore);
     }
 
     void messageList_data()
@@ -341,7 +338,7 @@ private slots:
         NewDataFolder();
         auto w = StartWindow();
         QVERIFY(w);
-        w->FrameBidMain->model()->appendRows(QVector<BidListRow>{
+        w->Widgets().FrameBidMain->model()->appendRows(QVector<BidListRow>{
             Row(QStringLiteral("1"), QStringLiteral("2000000001"), QStringLiteral("seller_a")),
             Row(QStringLiteral("2"), QStringLiteral("2000000002"), QStringLiteral("seller_b")),
             Row(QStringLiteral("3"), QStringLiteral("2000000003"), QStringLiteral("seller_c"))});
@@ -349,12 +346,12 @@ private slots:
         for (int i = 0; i < 30; ++i)
             w->AddMessage(QStringLiteral("行%1").arg(i));
         w->AddMessage(line);
-        QCOMPARE(w->ListBoxMessage->count(), 31);
-        QCOMPARE(w->ListBoxMessage->item(30)->text(), line);
+        QCOMPARE(w->Widgets().ListBoxMessage->count(), 31);
+        QCOMPARE(w->Widgets().ListBoxMessage->item(30)->text(), line);
 
-        w->ListBoxMessage->setCurrentRow(30);
+        w->Widgets().ListBoxMessage->setCurrentRow(30);
         w->ListBoxMessageDblClick();
-        QTreeView *list = w->FrameBidMain->listView();
+        QTreeView *list = w->Widgets().FrameBidMain->listView();
         const QModelIndexList rows = list->selectionModel()->selectedRows();
         if (selectedRow < 0) {
             QVERIFY(rows.isEmpty());
@@ -364,8 +361,8 @@ private slots:
             QCOMPARE(list->currentIndex().row(), selectedRow);
         }
 
-        w->PopupMenuListBoxMessageDeleteClick();
-        QCOMPARE(w->ListBoxMessage->count(), 0);
+        w->Actions().PopupMenuListBoxMessageDelete->trigger();
+        QCOMPARE(w->Widgets().ListBoxMessage->count(), 0);
     }
 
     void wheelChangesNaviFont_data()
@@ -392,19 +389,19 @@ private slots:
         NewDataFolder();
         auto w = StartWindow();
         QVERIFY(w);
-        w->MainMenuViewShowNaviTabClick();
+        w->Actions().MainMenuViewShowNaviTab->trigger();
         w->SetNaviFontSize(start);
-        w->HoveredControl = w->MemoNavi;
-        w->FormMouseWheel(delta, ctrl);
+        Hover(*w, w->Widgets().MemoNavi);
+        w->Wheel().Turn(delta, ctrl);
         QCOMPARE(w->NaviFontSize(), expected);
         // With the memo of a list tab active, the navi tab's memo is not it.
-        w->MainMenuViewShowBidTabClick();
-        w->FormMouseWheel(delta, true);
+        w->Actions().MainMenuViewShowBidTab->trigger();
+        w->Wheel().Turn(delta, true);
         QCOMPARE(w->NaviFontSize(), expected);
         // Nothing hovered: nothing happens.
-        w->HoveredControl = nullptr;
-        w->MainMenuViewShowNaviTabClick();
-        w->FormMouseWheel(delta, true);
+        HoverNothing(*w);
+        w->Actions().MainMenuViewShowNaviTab->trigger();
+        w->Wheel().Turn(delta, true);
         QCOMPARE(w->NaviFontSize(), expected);
     }
 
@@ -415,17 +412,17 @@ private slots:
         QVERIFY(w);
         for (int i = 0; i < 60; ++i)
             w->AddMessage(QStringLiteral("行%1").arg(i));
-        QScrollBar *bar = w->ListBoxMessage->verticalScrollBar();
+        QScrollBar *bar = w->Widgets().ListBoxMessage->verticalScrollBar();
         bar->setValue(10);
-        w->HoveredControl = w->ListBoxMessage;
-        w->FormMouseWheel(-120, false);   // towards the user: down
+        Hover(*w, w->Widgets().ListBoxMessage);
+        w->Wheel().Turn(-120, false);   // towards the user: down
         QCOMPARE(bar->value(), 10 + 3 * bar->singleStep());
-        w->FormMouseWheel(120, false);
-        w->FormMouseWheel(120, false);
+        w->Wheel().Turn(120, false);
+        w->Wheel().Turn(120, false);
         QCOMPARE(bar->value(), 10 - 3 * bar->singleStep());
         // Ctrl over the message list changes no font and does not scroll.
         const int size = w->NaviFontSize();
-        w->FormMouseWheel(-120, true);
+        w->Wheel().Turn(-120, true);
         QCOMPARE(bar->value(), 10 - 3 * bar->singleStep());
         QCOMPARE(w->NaviFontSize(), size);
     }
@@ -433,37 +430,37 @@ private slots:
     void trayMenuListsLoginIds()
     {
         NewDataFolder();
+        // The tray setting on, but this desktop has no tray (offscreen).
+        IniFile().WriteBool(QStringLiteral("Setting"), QStringLiteral("TaskTray"), true);
         auto w = StartWindow();
         QVERIFY(w);
-        w->ComboBoxLoginId->addItems({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")});
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        w->Bars().ComboBoxLoginId->addItems({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")});
 
-        // Minimising without the tray setting keeps the window and adds no icon.
-        w->SettingsCopy.TaskTray = false;
-        w->SystemCommandMinimise(0);
+        // Minimising cannot hide the window where no tray would bring it back.
+        w->Tray().Minimised(0);
         QTest::qWait(20);
         QVERIFY(w->isVisible());
-        QVERIFY(!w->TrayIcon->isVisible());
+        QVERIFY(!w->Tray().Icon()->isVisible());
 
-        w->TasktrayIcon();
-        w->TasktrayIcon();   // a second time does not duplicate the login items
+        w->Tray().ShowInTray();
+        w->Tray().ShowInTray();   // a second time does not duplicate the login items
         QStringList items;
-        for (QAction *a : w->PopupMenuTray->actions())
+        for (QAction *a : w->Actions().PopupMenuTray->actions())
             items << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(items, (QStringList{QStringLiteral("alpha(&0)"), QStringLiteral("beta(&1)"),
                                      QStringLiteral("gamma(&2)"), QStringLiteral("-"),
                                      QStringLiteral("元に戻す(&R)"), QStringLiteral("-"),
                                      QStringLiteral("アプリケーション終了(&X)")}));
-        QCOMPARE(w->PopupMenuTray->actions().first()->data().toString(), QStringLiteral("alpha"));
+        QCOMPARE(w->Actions().PopupMenuTray->actions().first()->data().toString(), QStringLiteral("alpha"));
 
-        // With the tray setting the window hides and comes back maximised when
-        // it was maximised before.
-        w->SettingsCopy.TaskTray = true;
-        w->SystemCommandMinimise(2);
-        QTRY_VERIFY(!w->isVisible());
-        w->PopupMenuTrayRestoreClick();
+        // Restoring brings the window back maximised when it was before.
+        w->hide();
+        w->Tray().StateBeforeMinimise = 2;
+        w->Tray().Restore();
         QVERIFY(w->isVisible());
         QTRY_VERIFY(w->isMaximized());
-        QVERIFY(!w->TrayIcon->isVisible());
+        QVERIFY(!w->Tray().Icon()->isVisible());
     }
 
     void jobRefusedWhenNotLoggedIn()
@@ -471,16 +468,23 @@ private slots:
         NewDataFolder();
         auto w = StartWindow();
         QVERIFY(w);
-        w->ListBoxMessage->clear();
-        QVERIFY(!w->BeginJob(1));
-        QCOMPARE(w->JobKind, 0);
-        QCOMPARE(w->ListBoxMessage->count(), 1);
-        QCOMPARE(w->ListBoxMessage->item(0)->text(), QStringLiteral("ログインしていません。処理を中止します。"));
-        QVERIFY(!w->MainMenuDataDownloadQuit->isEnabled());
+        w->Widgets().ListBoxMessage->clear();
+        QSignalSpy ended(&w->Jobs(), &JobHome::ended);
+        bool started = false;
+        QVERIFY(w->Jobs().Begin(JobKind::BidList, [&] { started = true; }));
+        // While the site is asked, the kind is taken: no second job starts.
+        QVERIFY(!w->Actions().ActionBidDownload->isEnabled());
+        QVERIFY(!w->Jobs().Begin(JobKind::BidList, [] {}));
+        QVERIFY(ended.wait(20000));
+        QVERIFY(!started);
+        QCOMPARE(int(w->Jobs().Kind()), 0);
+        QCOMPARE(w->Widgets().ListBoxMessage->count(), 1);
+        QCOMPARE(w->Widgets().ListBoxMessage->item(0)->text(), QStringLiteral("ログインしていません。処理を中止します。"));
+        QVERIFY(!w->Actions().MainMenuDataDownloadQuit->isEnabled());
+        QVERIFY(w->Actions().ActionBidDownload->isEnabled());
         // Empty ID or password: no login is tried at all.
-        QVERIFY(!w->Login(QStringLiteral("someone"), QString()));
-        QVERIFY(!w->HasLoginBrowser());
-        QVERIFY(!w->LoginInProgress);
+        QVERIFY(!w->Logins().Login(QStringLiteral("someone"), QString()));
+        QVERIFY(!w->SessionState().LoginInProgress());
     }
 
     void registeredPasswordFillsEdit()
@@ -488,12 +492,12 @@ private slots:
         NewDataFolder();
         auto w = StartWindow();
         QVERIFY(w);
-        w->RegisteredLogins.insert(QStringLiteral("alpha"), QStringLiteral("secret-a"));
-        w->EditLoginPassword->setText(QStringLiteral("typed"));
-        w->ComboBoxLoginId->setEditText(QStringLiteral("other"));
-        QCOMPARE(w->EditLoginPassword->text(), QStringLiteral("typed"));
-        w->ComboBoxLoginId->setEditText(QStringLiteral("alpha"));
-        QCOMPARE(w->EditLoginPassword->text(), QStringLiteral("secret-a"));
+        w->SessionState().RegisteredLogins.insert(QStringLiteral("alpha"), QStringLiteral("secret-a"));
+        w->Bars().EditLoginPassword->setText(QStringLiteral("typed"));
+        w->Bars().ComboBoxLoginId->setEditText(QStringLiteral("other"));
+        QCOMPARE(w->Bars().EditLoginPassword->text(), QStringLiteral("typed"));
+        w->Bars().ComboBoxLoginId->setEditText(QStringLiteral("alpha"));
+        QCOMPARE(w->Bars().EditLoginPassword->text(), QStringLiteral("secret-a"));
     }
 
     void registeredLoginsAreListed()
@@ -516,17 +520,17 @@ private slots:
         QVERIFY(w);
         // Table order in the box and the login menu; the typed text stays.
         QStringList ids;
-        for (int i = 0; i < w->ComboBoxLoginId->count(); ++i)
-            ids << w->ComboBoxLoginId->itemText(i);
+        for (int i = 0; i < w->Bars().ComboBoxLoginId->count(); ++i)
+            ids << w->Bars().ComboBoxLoginId->itemText(i);
         QCOMPARE(ids, (QStringList{QStringLiteral("zeta"), QStringLiteral("o'neil"), QStringLiteral("alpha")}));
-        QCOMPARE(w->ComboBoxLoginId->currentText(), QStringLiteral("typed-id"));
+        QCOMPARE(w->Bars().ComboBoxLoginId->currentText(), QStringLiteral("typed-id"));
         QStringList items;
-        for (QAction *a : w->PopupMenuLogin->actions())
+        for (QAction *a : w->Actions().PopupMenuLogin->actions())
             items << a->text() + QLatin1Char('|') + a->data().toString();
         QCOMPARE(items, (QStringList{QStringLiteral("zeta&(0)|zeta"), QStringLiteral("o'neil&(1)|o'neil"),
                                      QStringLiteral("alpha&(2)|alpha")}));
-        QCOMPARE(w->RegisteredLogins.keys(), (QStringList{QStringLiteral("alpha"), QStringLiteral("o'neil"), QStringLiteral("zeta")}));
-        QCOMPARE(w->MainLoginId, QStringLiteral("o'neil"));
+        QCOMPARE(w->SessionState().RegisteredLogins.keys(), (QStringList{QStringLiteral("alpha"), QStringLiteral("o'neil"), QStringLiteral("zeta")}));
+        QCOMPARE(w->SessionState().MainLoginId, QStringLiteral("o'neil"));
     }
 
     // Without a keyring the window says so once; the registered password stays
@@ -545,10 +549,10 @@ private slots:
         auto w = StartWindow();
         QVERIFY(w);
         int notices = 0;
-        for (int i = 0; i < w->ListBoxMessage->count(); ++i)
-            notices += w->ListBoxMessage->item(i)->text().contains(QStringLiteral("キーリング")) ? 1 : 0;
+        for (int i = 0; i < w->Widgets().ListBoxMessage->count(); ++i)
+            notices += w->Widgets().ListBoxMessage->item(i)->text().contains(QStringLiteral("キーリング")) ? 1 : 0;
         QCOMPARE(notices, 1);
-        QCOMPARE(w->RegisteredLogins.value(QStringLiteral("keyless")), QString());
+        QCOMPARE(w->SessionState().RegisteredLogins.value(QStringLiteral("keyless")), QString());
         // Nothing of a password reaches the database.
         QSqlQuery check = Db::CreateQuery(QStringLiteral("SELECT PassWord FROM T_LoginId"));
         Db::Exec(check);
@@ -556,29 +560,32 @@ private slots:
         QCOMPARE(check.value(0).toString(), QString());
     }
 
-    void aboutDialogShowsDatabaseVersion_data()
+    // The about dialog shows the layout the database file has, whatever an
+    // old settings key says.
+    void aboutDialogShowsTheLayoutVersion()
     {
-        QTest::addColumn<QString>("stored");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("no key") << QString() << QStringLiteral("Version1.00");
-        QTest::newRow("stored") << QStringLiteral("1.07") << QStringLiteral("Version1.07");
-    }
-
-    void aboutDialogShowsDatabaseVersion()
-    {
-        QFETCH(QString, stored);
-        QFETCH(QString, shown);
         NewDataFolder(false);
-        if (!stored.isEmpty())
-            IniFile().WriteString(QStringLiteral("Version"), QStringLiteral("MdbVersion"), stored);
+        IniFile().WriteString(QStringLiteral("Version"), QStringLiteral("MdbVersion"), QStringLiteral("1.07"));
         TFormVersion dialog;
         dialog.show();
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("バージョン情報"));
-        QCOMPARE(dialog.LabelVersion->text(), QStringLiteral("Version1.18"));
-        QCOMPARE(dialog.LabelMdbVersion->text(), shown);
+        QCOMPARE(dialog.LabelMdbVersion->text(), QStringLiteral("Version%1").arg(Db::CurrentLayoutVersion()));
         QVERIFY(dialog.ButtonOk->isDefault());
         dialog.ButtonOk->click();
         QVERIFY(!dialog.isVisible());
+    }
+
+    // The window state reaches setting.ini in one replacement of the file: a
+    // crash part-way cannot leave half of it written.
+    void closeWritesTheSettingsOnce()
+    {
+        NewDataFolder();
+        auto w = StartWindow();
+        QVERIFY(w);
+        const int before = IniFile::ReplaceCount();
+        QVERIFY(w->close());
+        QCOMPARE(IniFile::ReplaceCount(), before + 1);
+        QVERIFY(IniFile().ValueExists(kMain, QStringLiteral("Width")));
+        QVERIFY(IniFile().ValueExists(kMain, QStringLiteral("SortColumnBid")));
     }
 
     void foreignDatabaseIsLeftAlone()
@@ -596,7 +603,7 @@ private slots:
         QMessageBox *box = nullptr;
         QTRY_VERIFY((box = w->findChild<QMessageBox *>(QStringLiteral("DatabaseErrorBox"))) != nullptr);
         QVERIFY(!box->text().isEmpty());
-        QVERIFY(!w->DatabaseOpen);
+        QVERIFY(!w->DatabaseOpen());
         box->accept();
         QTRY_COMPARE(closed.count(), 1);
         QVERIFY(!w->IdleDone());

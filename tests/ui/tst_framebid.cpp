@@ -530,7 +530,7 @@ private slots:
         bool jobRunning = true;
         refresher.setJobRunning([&] { return jobRunning; });
         refresher.start();
-        QSignalSpy actions(&refresher, &TEndTimeRefresher::downloadActionsEnabled);
+        QSignalSpy actions(&refresher, &TEndTimeRefresher::busyChanged);
 
         refresher.TimerEndDateTimeTimer();   // a job runs: nothing happens
         QCOMPARE(frame.missingEndTimes().size(), 3);
@@ -554,6 +554,8 @@ private slots:
             const QString aid = frame.missingEndTimes().head();
             actions.clear();
             refresher.TimerEndDateTimeTimer();
+            // The web API is asked off the GUI thread; the list waits for it.
+            QTRY_COMPARE(actions.size(), 2);
             QCOMPARE(frame.missingEndTimes().size(), left);
             QVERIFY(!frame.missingEndTimes().contains(aid));
             const QString stored = storedEnd(aid);
@@ -562,9 +564,8 @@ private slots:
                 QCOMPARE(stored, QString());
             else
                 QVERIFY2(stored.endsWith(expected.value(aid)) && stored.size() == 18, qPrintable(stored));
-            QCOMPARE(actions.size(), 2);
-            QCOMPARE(actions.first().at(0).toBool(), false);
-            QCOMPARE(actions.last().at(0).toBool(), true);
+            QCOMPARE(actions.first().at(0).toBool(), true);
+            QCOMPARE(actions.last().at(0).toBool(), false);
             QVERIFY(refresher.isActive());
         }
 

@@ -612,7 +612,12 @@ void TFormNavi::AppIdle()
     PageControlMainChange();
     // The site work of the start: batch download and automatic login, then
     // the question who is logged in. The window answers meanwhile.
-    m_batch->Run([this] { m_login->RefreshLoginState(); });
+    m_batch->Run([this] {
+        m_login->RefreshLoginState([this] {
+            m_startupDone = true;
+            emit startupFinished();
+        });
+    });
 }
 
 // -----------------------------------------------------------------------------

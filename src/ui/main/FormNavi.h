@@ -60,6 +60,8 @@ public:
     bool DatabaseOpen() const { return m_databaseOpen; }
     // The deferred start has run (its site work may still be under way).
     bool IdleDone() const { return m_idleDone; }
+    // The start's site work (batch, automatic login, who is logged in) is done.
+    bool StartupDone() const { return m_startupDone; }
 
     // ---- ShellPort ---------------------------------------------------------------------
     void AddMessage(const QString &text) override;
@@ -104,6 +106,8 @@ public:
 signals:
     // The window has closed and written its state: the application ends.
     void closed();
+    // The start's site work is done.
+    void startupFinished();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -142,6 +146,7 @@ private:
     bool m_databaseOpen = false;
     bool m_shown = false;
     bool m_idleDone = false;
+    bool m_startupDone = false;
     bool m_closing = false;
     bool m_closedWritten = false;
 };

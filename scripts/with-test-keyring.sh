@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs a command with a private, unlocked Secret Service keyring on the
+# current (private) session bus, then ends the keyring and removes its folder.
+#   scripts/with-test-keyring.sh <command> [arguments]
+set -uo pipefail
+KEYRING_HOME="$(mktemp -d)"
+export XDG_DATA_HOME="$KEYRING_HOME"
+printf 'tessaly-test' | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+KEYRING_PID=$!
+# Wait until the default collection takes a secret.
+for _ in $(seq 1 100); do
+  if printf 'x' | secret-tool store --label=probe service tessaly-probe user probe >/dev/null 2>&1; then
+    secret-tool clear service tessaly-probe user probe >/dev/null 2>&1
+    break
+  fi
+  sleep 0.1
+done
+"$@"
+rc=$?
+kill "$KEYRING_PID" 2>/dev/null
+wait "$KEYRING_PID" 2>/dev/null
+rm -rf "$KEYRING_HOME"
+exit "$rc"

@@ -1,0 +1,69 @@
+#pragma once
+// A fresh data folder with the site double and the main window on it, for
+// one test function: every function starts from the same state, whatever
+// the others did.
+#include "SiteDouble.h"
+#include "core/Constants.h"
+#include "core/EventWait.h"
+#include "site/PasswordStore.h"
+#include "storage/IniFile.h"
+#include "ui/main/FormNavi.h"
+#include "ui/main/MainWidgets.h"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+class WindowFixture
+{
+public:
+    explicit WindowFixture(const QJsonObject &site)
+    {
+        EventWait::ResetQuitting();
+        m_previousDir = QDir::currentPath();
+        QDir::setCurrent(m_home.path());
+        Tessaly::InitConstants();
+        m_ok = m_site.start(site) && m_site.writeSiteKeys(Tessaly::SettingFilePath());
+    }
+    ~WindowFixture()
+    {
+        window.reset();
+        PasswordStore::ClearSession();
+        QDir::setCurrent(m_previousDir);
+    }
+
+    bool ok() const { return m_ok; }
+    SiteDouble &site() { return m_site; }
+    QString home() const { return m_home.path(); }
+
+    // Opens the window and waits until its start (the site questions
+    // included) is over.
+    bool open()
+    {
+        window = std::make_unique<TFormNavi>();
+        window->show();
+        return QTest::qWaitFor([&] { return window->StartupDone(); }, 60000);
+    }
+
+    QStringList messages() const
+    {
+        QStringList out;
+        QListWidget *list = window->Widgets().ListBoxMessage;
+        for (int k = 0; k < list->count(); ++k)
+            out.append(list->item(k)->text());
+        return out;
+    }
+    void clearMessages() { window->Widgets().ListBoxMessage->clear(); }
+
+    std::unique_ptr<TFormNavi> window;
+
+private:
+    QTemporaryDir m_home;
+    QString m_previousDir;
+    SiteDouble m_site;
+    bool m_ok = false;
+};
