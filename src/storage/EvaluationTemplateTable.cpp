@@ -2,20 +2,10 @@
 
 #include "storage/Database.h"
 #include "storage/SqlTransaction.h"
+#include "storage/TemplateTables.h"
 
 #include <QSqlQuery>
 #include <QVariant>
-
-namespace {
-
-bool refuse(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
-
-} // namespace
 
 const QStringList &EvaluationTemplateTable::Ratings()
 {
@@ -54,21 +44,16 @@ bool EvaluationTemplateTable::Find(const QString &name, EvaluationTemplateRow *r
     return true;
 }
 
-bool EvaluationTemplateTable::IsNameFree(const QString &name) const
-{
-    return Db::IsSaveNameFree(QStringLiteral("T_EvaluationTemplate"), name);
-}
-
 EvaluationTemplateTable::SaveResult EvaluationTemplateTable::Save(const QString &name, int evaluation,
                                                                   const QString &message,
                                                                   const TemplateFlags &flags, QString *error)
 {
     if (name.isEmpty()) {
-        refuse(error, QStringLiteral("保存名が入力されていません"));
+        TemplateTables::Refuse(error, QStringLiteral("保存名が入力されていません"));
         return SaveResult::Refused;
     }
     if (evaluation < 0 || evaluation >= Ratings().size()) {
-        refuse(error, QStringLiteral("評価が選択されていません"));
+        TemplateTables::Refuse(error, QStringLiteral("評価が選択されていません"));
         return SaveResult::Refused;
     }
     const bool exists = Find(name, nullptr);
@@ -96,26 +81,15 @@ EvaluationTemplateTable::SaveResult EvaluationTemplateTable::Save(const QString 
 
 bool EvaluationTemplateTable::Rename(const QString &oldName, const QString &newName, QString *error)
 {
-    if (newName.isEmpty())
-        return refuse(error, QStringLiteral("名前が入力されていません。"));
-    if (!Find(oldName, nullptr))
-        return refuse(error, QStringLiteral("名前を変えるテンプレートが見つかりません。"));
-    if (!IsNameFree(newName))
-        return refuse(error, QStringLiteral("「%1」という名前は既に存在しています（大文字と小文字は区別しません）。").arg(newName));
-    QSqlQuery q = Db::CreateQuery(QStringLiteral(
-        "UPDATE T_EvaluationTemplate SET SaveName=:DATA_NEWSAVENAME WHERE SaveName=:DATA_SAVENAME"));
-    q.bindValue(QStringLiteral(":DATA_NEWSAVENAME"), newName);
-    q.bindValue(QStringLiteral(":DATA_SAVENAME"), oldName);
-    Db::Exec(q);
-    return true;
+    return TemplateTables::Rename(QStringLiteral("T_EvaluationTemplate"), QStringLiteral("SaveName"), oldName, newName,
+                                  error);
 }
 
 bool EvaluationTemplateTable::Remove(const QString &name)
 {
     SqlTransaction t(Db::MainConnection());
-    QSqlQuery q = Db::CreateQuery(QStringLiteral("DELETE FROM T_EvaluationTemplate WHERE SaveName=:DATA_SAVENAME"));
-    q.bindValue(QStringLiteral(":DATA_SAVENAME"), name);
-    Db::Exec(q);
+    const QSqlQuery q = TemplateTables::Run(QStringLiteral("DELETE FROM T_EvaluationTemplate WHERE SaveName=:DATA_SAVENAME"),
+                                           {{QStringLiteral(":DATA_SAVENAME"), name}});
     const bool removed = q.numRowsAffected() > 0;
     writeOrder(Names());
     t.Commit();

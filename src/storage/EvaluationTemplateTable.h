@@ -32,7 +32,6 @@ public:
     // The names in list order.
     QStringList Names() const;
     bool Find(const QString &name, EvaluationTemplateRow *row) const;
-    bool IsNameFree(const QString &name) const;
 
     enum class SaveResult { Added, Overwritten, Refused };
     // Overwrites the template of that name (rating, comment, flags; its place

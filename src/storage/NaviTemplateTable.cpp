@@ -1,10 +1,11 @@
 #include "storage/NaviTemplateTable.h"
 
 #include "storage/Database.h"
+#include "storage/NaviTemplateShape.h"
 #include "storage/SqlTransaction.h"
+#include "storage/TemplateTables.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <QVariant>
@@ -38,107 +39,6 @@ NaviTemplateRow readRow(const QSqlQuery &q)
 QString selectAll(const QString &tail)
 {
     return QStringLiteral("SELECT %1 FROM T_NaviTemplate %2").arg(QLatin1String(kColumns), tail);
-}
-
-// The tree's shape as stored: children of every parent in their order, and
-// each node's numbers, to be rewritten where they change.
-struct Shape
-{
-    struct Node
-    {
-        QString parentId;
-        bool folder = false;
-        QVariant sortNumber;
-        QVariant serialSortNumber;
-    };
-    QHash<QString, Node> nodes;
-    QHash<QString, QStringList> children;
-
-    static Shape Load()
-    {
-        Shape s;
-        QSqlQuery q = Db::CreateQuery(QStringLiteral(
-            "SELECT NaviTemplateId,ParentId,FolderFlg,SortNumber,SerialSortNumber FROM T_NaviTemplate "
-            "WHERE NaviTemplateId IS NOT NULL ORDER BY SortNumber,rowid"));
-        Db::Exec(q);
-        while (q.next()) {
-            const QString id = q.value(0).toString();
-            if (s.nodes.contains(id))
-                continue;
-            Node n;
-            n.parentId = q.value(1).toString();
-            n.folder = q.value(2).toInt() != 0;
-            n.sortNumber = q.value(3);
-            n.serialSortNumber = q.value(4);
-            s.nodes.insert(id, n);
-            s.children[n.parentId].append(id);
-        }
-        return s;
-    }
-
-    // True when `folderId` is `candidate` or one of its enclosing folders.
-    bool Encloses(const QString &folderId, QString candidate) const
-    {
-        QSet<QString> seen;
-        while (candidate != NaviTemplateTable::TopLevelId() && !seen.contains(candidate)) {
-            if (candidate == folderId)
-                return true;
-            seen.insert(candidate);
-            const auto it = nodes.constFind(candidate);
-            if (it == nodes.constEnd())
-                return false;
-            candidate = it->parentId;
-        }
-        return false;
-    }
-
-    // Walks the tree from the top level and stores SortNumber, SerialSortNumber
-    // and ParentId wherever they differ from what is stored. Rows the walk
-    // does not reach (a parent that no longer exists) keep their numbers.
-    void Store()
-    {
-        QSqlQuery q = Db::CreateQuery(QStringLiteral(
-            "UPDATE T_NaviTemplate SET SortNumber=:SORT_NUMBER,SerialSortNumber=:SERIAL_SORT_NUMBER,"
-            "ParentId=:PARENT_ID WHERE NaviTemplateId=:NAVI_TEMPLATE_ID"));
-        int serial = 0;
-        QSet<QString> seen;
-        walk(q, NaviTemplateTable::TopLevelId(), serial, seen);
-    }
-
-private:
-    void walk(QSqlQuery &q, const QString &parentId, int &serial, QSet<QString> &seen)
-    {
-        const QStringList ids = children.value(parentId);
-        int sort = 0;
-        for (const QString &id : ids) {
-            if (seen.contains(id))
-                continue;  // a damaged table that loops: each node once
-            seen.insert(id);
-            Node &n = nodes[id];
-            const int mySerial = serial++;
-            if (n.parentId != parentId || n.sortNumber.isNull() || n.sortNumber.toInt() != sort
-                || n.serialSortNumber.isNull() || n.serialSortNumber.toInt() != mySerial) {
-                q.bindValue(QStringLiteral(":SORT_NUMBER"), sort);
-                q.bindValue(QStringLiteral(":SERIAL_SORT_NUMBER"), mySerial);
-                q.bindValue(QStringLiteral(":PARENT_ID"), parentId);
-                q.bindValue(QStringLiteral(":NAVI_TEMPLATE_ID"), id);
-                Db::Exec(q);
-                n.parentId = parentId;
-                n.sortNumber = sort;
-                n.serialSortNumber = mySerial;
-            }
-            ++sort;
-            if (n.folder)
-                walk(q, id, serial, seen);
-        }
-    }
-};
-
-bool refuse(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-    return false;
 }
 
 } // namespace
@@ -240,21 +140,19 @@ QVector<NaviTemplateRow> NaviTemplateTable::TreeOrder() const
 
 bool NaviTemplateTable::FindById(const QString &id, NaviTemplateRow *row) const
 {
-    QSqlQuery q = Db::CreateQuery(selectAll(QStringLiteral("WHERE NaviTemplateId=:NAVI_TEMPLATE_ID")));
-    q.bindValue(QStringLiteral(":NAVI_TEMPLATE_ID"), id);
-    Db::Exec(q);
-    if (!q.next())
-        return false;
-    if (row)
-        *row = readRow(q);
-    return true;
+    return findOne(QStringLiteral("WHERE NaviTemplateId=:NAVI_TEMPLATE_ID"), QStringLiteral(":NAVI_TEMPLATE_ID"), id, row);
 }
 
 bool NaviTemplateTable::FindByName(const QString &name, NaviTemplateRow *row) const
 {
-    QSqlQuery q = Db::CreateQuery(selectAll(QStringLiteral("WHERE SaveName=:DATA_SAVENAME ORDER BY FolderFlg,rowid")));
-    q.bindValue(QStringLiteral(":DATA_SAVENAME"), name);
-    Db::Exec(q);
+    return findOne(QStringLiteral("WHERE SaveName=:DATA_SAVENAME ORDER BY FolderFlg,rowid"),
+                   QStringLiteral(":DATA_SAVENAME"), name, row);
+}
+
+bool NaviTemplateTable::findOne(const QString &condition, const QString &parameter, const QString &value,
+                                NaviTemplateRow *row) const
+{
+    QSqlQuery q = TemplateTables::Run(selectAll(condition), {{parameter, value}});
     if (!q.next())
         return false;
     if (row)
@@ -262,18 +160,9 @@ bool NaviTemplateTable::FindByName(const QString &name, NaviTemplateRow *row) co
     return true;
 }
 
-bool NaviTemplateTable::IsNameFree(const QString &name) const
-{
-    return Db::IsSaveNameFree(QStringLiteral("T_NaviTemplate"), name);
-}
-
 QString NaviTemplateTable::NameProblem(const QString &name) const
 {
-    if (name.isEmpty())
-        return QStringLiteral("名前が入力されていません。");
-    if (!IsNameFree(name))
-        return QStringLiteral("「%1」という名前は既に存在しています（大文字と小文字は区別しません）。").arg(name);
-    return QString();
+    return TemplateTables::NameProblem(QStringLiteral("T_NaviTemplate"), name);
 }
 
 NaviTemplateTable::SaveResult NaviTemplateTable::Save(const QString &parentId, const QString &name,
@@ -281,14 +170,14 @@ NaviTemplateTable::SaveResult NaviTemplateTable::Save(const QString &parentId, c
                                                       QString *error)
 {
     if (name.isEmpty()) {
-        refuse(error, QStringLiteral("保存名が入力されていません"));
+        TemplateTables::Refuse(error, QStringLiteral("保存名が入力されていません"));
         return SaveResult::Refused;
     }
     NaviTemplateRow existing;
     if (!FindByName(name, &existing))
         return AddTemplate(parentId, name, content, id, error) ? SaveResult::Added : SaveResult::Refused;
     if (existing.folder) {
-        refuse(error, QStringLiteral("「%1」はフォルダの名前です。別の保存名にしてください。").arg(existing.saveName));
+        TemplateTables::Refuse(error, QStringLiteral("「%1」はフォルダの名前です。別の保存名にしてください。").arg(existing.saveName));
         return SaveResult::Refused;
     }
     QSqlQuery q = Db::CreateQuery(QStringLiteral(
@@ -322,10 +211,10 @@ bool NaviTemplateTable::Insert(const QString &parentId, const QString &name, boo
 {
     const QString problem = NameProblem(name);
     if (!problem.isEmpty())
-        return refuse(error, problem);
-    Shape shape = Shape::Load();
+        return TemplateTables::Refuse(error, problem);
+    NaviTemplateShape shape = NaviTemplateShape::Load();
     if (parentId != TopLevelId() && !(shape.nodes.contains(parentId) && shape.nodes[parentId].folder))
-        return refuse(error, QStringLiteral("入れ先のフォルダが見つかりません。"));
+        return TemplateTables::Refuse(error, QStringLiteral("入れ先のフォルダが見つかりません。"));
 
     const QString id = NewNaviTemplateId();
     SqlTransaction t(Db::MainConnection());
@@ -344,7 +233,7 @@ bool NaviTemplateTable::Insert(const QString &parentId, const QString &name, boo
     q.bindValue(QStringLiteral(":DATA_FOLDER_FLG"), folder ? 1 : 0);
     Db::Exec(q);
 
-    Shape::Node n;
+    NaviTemplateShape::Node n;
     n.parentId = parentId;
     n.folder = folder;
     shape.nodes.insert(id, n);
@@ -358,22 +247,12 @@ bool NaviTemplateTable::Insert(const QString &parentId, const QString &name, boo
 
 bool NaviTemplateTable::Rename(const QString &id, const QString &newName, QString *error)
 {
-    if (!FindById(id, nullptr))
-        return refuse(error, QStringLiteral("名前を変えるテンプレートが見つかりません。"));
-    const QString problem = NameProblem(newName);
-    if (!problem.isEmpty())
-        return refuse(error, problem);
-    QSqlQuery q = Db::CreateQuery(QStringLiteral(
-        "UPDATE T_NaviTemplate SET SaveName=:DATA_NEWSAVENAME WHERE NaviTemplateId=:NAVI_TEMPLATE_ID"));
-    q.bindValue(QStringLiteral(":DATA_NEWSAVENAME"), newName);
-    q.bindValue(QStringLiteral(":NAVI_TEMPLATE_ID"), id);
-    Db::Exec(q);
-    return true;
+    return TemplateTables::Rename(QStringLiteral("T_NaviTemplate"), QStringLiteral("NaviTemplateId"), id, newName, error);
 }
 
 int NaviTemplateTable::Remove(const QString &id)
 {
-    Shape shape = Shape::Load();
+    NaviTemplateShape shape = NaviTemplateShape::Load();
     if (!shape.nodes.contains(id))
         return 0;
     // The node and everything in it, children before their folder.
@@ -410,35 +289,33 @@ int NaviTemplateTable::Remove(const QString &id)
 
 void NaviTemplateTable::SetIcon(const QString &id, const QString &storedIconPath)
 {
-    QSqlQuery q = Db::CreateQuery(QStringLiteral(
-        "UPDATE T_NaviTemplate SET IconFilePath=:DATA_ICON_FILE_PATH WHERE NaviTemplateId=:WHERE_NAVI_TEMPLATE_ID"));
-    q.bindValue(QStringLiteral(":DATA_ICON_FILE_PATH"), storedIconPath);
-    q.bindValue(QStringLiteral(":WHERE_NAVI_TEMPLATE_ID"), id);
-    Db::Exec(q);
+    TemplateTables::Run(QStringLiteral("UPDATE T_NaviTemplate SET IconFilePath=:DATA_ICON_FILE_PATH "
+                                      "WHERE NaviTemplateId=:WHERE_NAVI_TEMPLATE_ID"),
+                       {{QStringLiteral(":DATA_ICON_FILE_PATH"), storedIconPath},
+                        {QStringLiteral(":WHERE_NAVI_TEMPLATE_ID"), id}});
 }
 
 void NaviTemplateTable::SetExpanded(const QString &id, bool expanded)
 {
-    QSqlQuery q = Db::CreateQuery(QStringLiteral(
-        "UPDATE T_NaviTemplate SET ExpandFlg=:DATA_EXPAND_FLG WHERE NaviTemplateId=:WHERE_NAVI_TEMPLATE_ID"));
-    q.bindValue(QStringLiteral(":DATA_EXPAND_FLG"), expanded ? 1 : 0);
-    q.bindValue(QStringLiteral(":WHERE_NAVI_TEMPLATE_ID"), id);
-    Db::Exec(q);
+    TemplateTables::Run(QStringLiteral("UPDATE T_NaviTemplate SET ExpandFlg=:DATA_EXPAND_FLG "
+                                      "WHERE NaviTemplateId=:WHERE_NAVI_TEMPLATE_ID"),
+                       {{QStringLiteral(":DATA_EXPAND_FLG"), expanded ? 1 : 0},
+                        {QStringLiteral(":WHERE_NAVI_TEMPLATE_ID"), id}});
 }
 
 bool NaviTemplateTable::Move(const QString &id, const QString &newParentId, int beforeRow, QString *error)
 {
-    Shape shape = Shape::Load();
+    NaviTemplateShape shape = NaviTemplateShape::Load();
     if (!shape.nodes.contains(id))
-        return refuse(error, QStringLiteral("移動するテンプレートが見つかりません。"));
+        return TemplateTables::Refuse(error, QStringLiteral("移動するテンプレートが見つかりません。"));
     if (newParentId != TopLevelId()) {
         if (!shape.nodes.contains(newParentId))
-            return refuse(error, QStringLiteral("移動先のフォルダが見つかりません。"));
+            return TemplateTables::Refuse(error, QStringLiteral("移動先のフォルダが見つかりません。"));
         if (!shape.nodes[newParentId].folder)
-            return refuse(error, QStringLiteral("テンプレートの中へは移動できません。"));
+            return TemplateTables::Refuse(error, QStringLiteral("テンプレートの中へは移動できません。"));
     }
     if (shape.nodes[id].folder && shape.Encloses(id, newParentId))
-        return refuse(error, QStringLiteral("フォルダをそのフォルダ自身の中や、その中のフォルダへは移動できません。"));
+        return TemplateTables::Refuse(error, QStringLiteral("フォルダをそのフォルダ自身の中や、その中のフォルダへは移動できません。"));
 
     // Take the node out of its old place first; beforeRow counts it when it
     // is already a child of the new parent.

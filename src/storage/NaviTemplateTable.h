@@ -69,7 +69,6 @@ public:
     bool FindById(const QString &id, NaviTemplateRow *row) const;
     // The row of that name (compared without case).
     bool FindByName(const QString &name, NaviTemplateRow *row) const;
-    bool IsNameFree(const QString &name) const;
 
     enum class SaveResult { Added, Overwritten, Refused };
     // Saves the editor's template: overwrites the template of that name
@@ -98,6 +97,8 @@ public:
     QString NameProblem(const QString &name) const;
 
 private:
+    bool findOne(const QString &condition, const QString &parameter, const QString &value,
+                 NaviTemplateRow *row) const;
     bool Insert(const QString &parentId, const QString &name, bool folder,
                 const NaviTemplateContent &content, QString *newId, QString *error);
 };

@@ -1,7 +1,7 @@
 #include "templates/DealNavi.h"
 
 #include "core/Constants.h"
-#include "storage/Database.h"
+#include "storage/TemplateTables.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -18,11 +18,10 @@ struct StoredTemplate
 StoredTemplate readTemplate(const QString &saveName)
 {
     StoredTemplate t;
-    QSqlQuery q = Db::CreateQuery(QStringLiteral(
-        "SELECT Subject,Message,FirstFlg,PaymentFlg,ReceiptFlg,EvaluationFlg,EndFlg FROM T_NaviTemplate "
-        "WHERE SaveName=:DATA_SAVENAME AND FolderFlg=0 ORDER BY rowid LIMIT 1"));
-    q.bindValue(QStringLiteral(":DATA_SAVENAME"), saveName);
-    Db::Exec(q);
+    QSqlQuery q = TemplateTables::Run(
+        QStringLiteral("SELECT Subject,Message,FirstFlg,PaymentFlg,ReceiptFlg,EvaluationFlg,EndFlg FROM T_NaviTemplate "
+                       "WHERE SaveName=:DATA_SAVENAME AND FolderFlg=0 ORDER BY rowid LIMIT 1"),
+        {{QStringLiteral(":DATA_SAVENAME"), saveName}});
     if (q.next()) {
         t.subject = q.value(0).toInt();
         t.message = q.value(1).toString();
@@ -74,12 +73,10 @@ QString DealNavi::WithFooter(const QString &text, bool prInsert)
 
 QVector<StoredNaviMessage> DealNavi::NaviMessages(const QString &auctionId, const QString &loginId) const
 {
-    QSqlQuery q = Db::CreateQuery(QStringLiteral(
-        "SELECT WriteId,Number,Subject,Message,WriteDate,RecFlg,UnsealingFlg FROM T_Navi "
-        "WHERE Aid=:WHERE_AID AND LoginId=:WHERE_LOGINID ORDER BY rowid"));
-    q.bindValue(QStringLiteral(":WHERE_AID"), auctionId);
-    q.bindValue(QStringLiteral(":WHERE_LOGINID"), loginId);
-    Db::Exec(q);
+    QSqlQuery q = TemplateTables::Run(
+        QStringLiteral("SELECT WriteId,Number,Subject,Message,WriteDate,RecFlg,UnsealingFlg FROM T_Navi "
+                       "WHERE Aid=:WHERE_AID AND LoginId=:WHERE_LOGINID ORDER BY rowid"),
+        {{QStringLiteral(":WHERE_AID"), auctionId}, {QStringLiteral(":WHERE_LOGINID"), loginId}});
     QVector<StoredNaviMessage> messages;
     while (q.next()) {
         StoredNaviMessage m;

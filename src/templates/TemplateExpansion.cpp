@@ -1,7 +1,7 @@
 #include "templates/TemplateExpansion.h"
 
 #include "core/TextUtils.h"
-#include "storage/Database.h"
+#include "storage/TemplateTables.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -81,12 +81,10 @@ TemplateValues ReadTemplateValues(const QString &auctionId, const QString &login
     v.auctionId = auctionId;
     v.loginId = loginId;
 
-    QSqlQuery bid = Db::CreateQuery(QStringLiteral(
-        "SELECT DisplayId,Title,Price FROM T_BidData WHERE Aid=:DATA_AID AND LoginId=:DATA_LOGINID "
-        "ORDER BY rowid LIMIT 1"));
-    bid.bindValue(QStringLiteral(":DATA_AID"), auctionId);
-    bid.bindValue(QStringLiteral(":DATA_LOGINID"), loginId);
-    Db::Exec(bid);
+    QSqlQuery bid = TemplateTables::Run(
+        QStringLiteral("SELECT DisplayId,Title,Price FROM T_BidData WHERE Aid=:DATA_AID AND LoginId=:DATA_LOGINID "
+                       "ORDER BY rowid LIMIT 1"),
+        {{QStringLiteral(":DATA_AID"), auctionId}, {QStringLiteral(":DATA_LOGINID"), loginId}});
     if (bid.next()) {
         v.sellerId = bid.value(0).toString();
         v.title = bid.value(1).toString();
@@ -94,17 +92,15 @@ TemplateValues ReadTemplateValues(const QString &auctionId, const QString &login
     }
 
     if (!v.sellerId.isEmpty()) {
-        QSqlQuery seller = Db::CreateQuery(QStringLiteral(
-            "SELECT Name FROM T_DisplayMaster WHERE Id=:DATA_ID ORDER BY rowid LIMIT 1"));
-        seller.bindValue(QStringLiteral(":DATA_ID"), v.sellerId);
-        Db::Exec(seller);
+        QSqlQuery seller = TemplateTables::Run(
+            QStringLiteral("SELECT Name FROM T_DisplayMaster WHERE Id=:DATA_ID ORDER BY rowid LIMIT 1"),
+            {{QStringLiteral(":DATA_ID"), v.sellerId}});
         if (seller.next())
             v.sellerName = seller.value(0).toString();
     }
 
-    QSqlQuery me = Db::CreateQuery(QStringLiteral(
-        "SELECT Name,NamePhonetic,Post,Address1,Tel,Mail FROM T_PersonalData ORDER BY rowid LIMIT 1"));
-    Db::Exec(me);
+    QSqlQuery me = TemplateTables::Run(
+        QStringLiteral("SELECT Name,NamePhonetic,Post,Address1,Tel,Mail FROM T_PersonalData ORDER BY rowid LIMIT 1"), {});
     if (me.next()) {
         v.myName = me.value(0).toString();
         v.myNameKana = me.value(1).toString();

@@ -3,23 +3,12 @@
 #include "storage/NaviTemplateTable.h"
 #include "templates/DealNavi.h"
 
-#include <QSqlQuery>
+#include "TemplateTestDb.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-void exec(const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery q = Db::CreateQuery(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    Db::Exec(q);
-}
-
-const QString kLogin = QStringLiteral("me_login");
-
-} // namespace
+using TemplateTestDb::Exec;
 
 class TestDealNavi : public QObject
 {
@@ -30,12 +19,9 @@ class TestDealNavi : public QObject
 private slots:
     void init()
     {
-        const QString path = m_dir.filePath(QStringLiteral("deal.db"));
-        QFile::remove(path);
-        QString error;
-        QVERIFY2(Db::OpenMainDatabase(path, &error), qPrintable(error));
-        exec("INSERT INTO T_BidData(Aid,Title,Price,DisplayId,LoginId) VALUES(?,?,?,?,?)",
-             {"a1", "0123456789", "1000", "s1", kLogin});
+        TemplateTestDb::OpenFresh(m_dir.filePath(QStringLiteral("deal.db")));
+        Exec("INSERT INTO T_BidData(Aid,Title,Price,DisplayId,LoginId) VALUES(?,?,?,?,?)",
+             {"a1", "0123456789", "1000", "s1", TemplateTestDb::Login()});
     }
     void cleanup() { Db::CloseMainDatabase(); }
 
@@ -73,13 +59,13 @@ private slots:
 
         DealNavi deal;
         deal.PrInsert = prInsert;
-        const NaviTemplateText loaded = deal.LoadTemplate(QStringLiteral("a1"), kLogin, QStringLiteral("T"));
+        const NaviTemplateText loaded = deal.LoadTemplate(QStringLiteral("a1"), TemplateTestDb::Login(), QStringLiteral("T"));
         const QString body = QString(message).replace(QStringLiteral("%title%"), QStringLiteral("0123456789"));
         QCOMPARE(loaded.text, footer ? body + Tessaly::MessageFooter() : body);
         QCOMPARE(loaded.subject, 2);
         QCOMPARE(loaded.flags, content.flags);
 
-        const NaviTemplateText inserted = deal.ExpandTemplate(QStringLiteral("a1"), kLogin, QStringLiteral("t"));
+        const NaviTemplateText inserted = deal.ExpandTemplate(QStringLiteral("a1"), TemplateTestDb::Login(), QStringLiteral("t"));
         QCOMPARE(inserted.text, body);
         QCOMPARE(inserted.subject, 2);
         QCOMPARE(inserted.flags, TemplateFlags{});
@@ -94,7 +80,7 @@ private slots:
         DealNavi deal;
         deal.PrInsert = true;
         for (const QString &name : {QStringLiteral("nothing"), QStringLiteral("folder")}) {
-            const NaviTemplateText t = deal.LoadTemplate(QStringLiteral("a1"), kLogin, name);
+            const NaviTemplateText t = deal.LoadTemplate(QStringLiteral("a1"), TemplateTestDb::Login(), name);
             QCOMPARE(t.subject, 0);
             QCOMPARE(t.text, Tessaly::MessageFooter());
             QCOMPARE(t.flags, TemplateFlags{});
@@ -111,7 +97,7 @@ private slots:
         content.message = QStringLiteral("%myname%です");
         QVERIFY(table.AddTemplate(NaviTemplateTable::TopLevelId(), QStringLiteral("me"), content, nullptr, nullptr));
         DealNavi deal;
-        const NaviTemplateText t = deal.LoadTemplate(QStringLiteral("a1"), kLogin, QStringLiteral("me"));
+        const NaviTemplateText t = deal.LoadTemplate(QStringLiteral("a1"), TemplateTestDb::Login(), QStringLiteral("me"));
         QVERIFY(t.error);
         QCOMPARE(t.text, QStringLiteral("%myname%です"));
         QCOMPARE(t.errorLines, QStringList{QStringLiteral("%myname%(名前)が変換できませんでした。")});
@@ -124,18 +110,18 @@ private slots:
         const QString ins = QStringLiteral(
             "INSERT INTO T_Navi(Aid,WriteId,Number,Subject,Message,WriteDate,RecFlg,UnsealingFlg,LoginId,DisplayId) "
             "VALUES(?,?,?,?,?,?,?,?,?,?)");
-        exec(ins, {"a1", "s1", 1, "件名1", "本文1", "2024/01/02 10:00", 1, 1, kLogin, "s1"});
-        exec(ins, {"a1", kLogin, 2, "件名2", "本文2", "2024/01/02 11:00", 0, 0, kLogin, "s1"});
-        exec(ins, {"a1", "s1", 3, "件名3", "本文3", "2024/01/03 09:00", 1, 0, kLogin, "s1"});
-        exec(ins, {"a1", "s1", 4, "他人宛", "x", "2024/01/03 09:00", 1, 0, "other_login", "s1"});
-        exec(ins, {"a2", "s1", 5, "別の取引", "x", "2024/01/03 09:00", 1, 0, kLogin, "s1"});
+        Exec(ins, {"a1", "s1", 1, "件名1", "本文1", "2024/01/02 10:00", 1, 1, TemplateTestDb::Login(), "s1"});
+        Exec(ins, {"a1", TemplateTestDb::Login(), 2, "件名2", "本文2", "2024/01/02 11:00", 0, 0, TemplateTestDb::Login(), "s1"});
+        Exec(ins, {"a1", "s1", 3, "件名3", "本文3", "2024/01/03 09:00", 1, 0, TemplateTestDb::Login(), "s1"});
+        Exec(ins, {"a1", "s1", 4, "他人宛", "x", "2024/01/03 09:00", 1, 0, "other_login", "s1"});
+        Exec(ins, {"a2", "s1", 5, "別の取引", "x", "2024/01/03 09:00", 1, 0, TemplateTestDb::Login(), "s1"});
 
         DealNavi deal;
         const auto messages = deal.NaviMessages(QStringLiteral("A1"), QStringLiteral("ME_LOGIN"));
         QCOMPARE(messages.size(), 3);
         QCOMPARE(messages[0].subject, QStringLiteral("件名1"));
         QCOMPARE(messages[0].ImageIndex(), 1);
-        QCOMPARE(messages[1].writeId, kLogin);
+        QCOMPARE(messages[1].writeId, TemplateTestDb::Login());
         QCOMPARE(messages[1].ImageIndex(), 3);
         QCOMPARE(messages[2].number, 3);
         QCOMPARE(messages[2].ImageIndex(), 0);
@@ -143,7 +129,7 @@ private slots:
         QCOMPARE(DealNavi::FocusRow(messages, 3), 2);
         QCOMPARE(DealNavi::FocusRow(messages, 9), -1);
         QCOMPARE(DealNavi::FocusRow(messages, -1), -1);
-        QVERIFY(deal.NaviMessages(QStringLiteral("a9"), kLogin).isEmpty());
+        QVERIFY(deal.NaviMessages(QStringLiteral("a9"), TemplateTestDb::Login()).isEmpty());
     }
 };
 

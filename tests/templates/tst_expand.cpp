@@ -2,23 +2,12 @@
 #include "storage/Database.h"
 #include "templates/TemplateExpansion.h"
 
-#include <QSqlQuery>
+#include "TemplateTestDb.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-void exec(const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery q = Db::CreateQuery(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    Db::Exec(q);
-}
-
-const QString kLogin = QStringLiteral("me_login");
-
-} // namespace
+using TemplateTestDb::Exec;
 
 class TestExpand : public QObject
 {
@@ -26,23 +15,20 @@ class TestExpand : public QObject
 
     QTemporaryDir m_dir;
 
-    // The auction "a100" of kLogin, sold by "seller1"; the same auction ID
+    // The auction "a100" of TemplateTestDb::Login(), sold by "seller1"; the same auction ID
     // under another login with other data; "a200" only under the other login.
     void fixture(const QString &title, const QString &price, const QVariant &sellerName, bool personal)
     {
-        const QString path = m_dir.filePath(QStringLiteral("%1.db").arg(QTest::currentDataTag()).replace(' ', '_'));
-        QFile::remove(path);
-        QString error;
-        QVERIFY2(Db::OpenMainDatabase(path, &error), qPrintable(error));
+        TemplateTestDb::OpenFresh(m_dir.filePath(QStringLiteral("%1.db").arg(QTest::currentDataTag()).replace(' ', '_')));
         const QString ins = QStringLiteral("INSERT INTO T_BidData(Aid,Title,Price,DisplayId,LoginId) VALUES(?,?,?,?,?)");
-        exec(ins, {"a100", title, price, "seller1", kLogin});
-        exec(ins, {"a100", "他人の商品", "5", "seller2", "other_login"});
-        exec(ins, {"a200", "他人だけの商品", "7", "seller2", "other_login"});
+        Exec(ins, {"a100", title, price, "seller1", TemplateTestDb::Login()});
+        Exec(ins, {"a100", "他人の商品", "5", "seller2", "other_login"});
+        Exec(ins, {"a200", "他人だけの商品", "7", "seller2", "other_login"});
         if (!sellerName.isNull())
-            exec("INSERT INTO T_DisplayMaster(Id,Name) VALUES(?,?)", {"seller1", sellerName});
-        exec("INSERT INTO T_DisplayMaster(Id,Name) VALUES(?,?)", {"seller2", "別の出品者"});
+            Exec("INSERT INTO T_DisplayMaster(Id,Name) VALUES(?,?)", {"seller1", sellerName});
+        Exec("INSERT INTO T_DisplayMaster(Id,Name) VALUES(?,?)", {"seller2", "別の出品者"});
         if (personal)
-            exec("INSERT INTO T_PersonalData(Name,NamePhonetic,Post,Address1,Tel,Mail) VALUES(?,?,?,?,?,?)",
+            Exec("INSERT INTO T_PersonalData(Name,NamePhonetic,Post,Address1,Tel,Mail) VALUES(?,?,?,?,?,?)",
                  {"鈴木花子", "すずきはなこ", "100-0001", "東京都千代田区1-1", "03-1234-5678", "hanako@example.jp"});
     }
 
@@ -118,7 +104,7 @@ private slots:
         QFETCH(QStringList, errors);
         fixture(title, price, sellerName, personal);
 
-        const ExpandedText r = ExpandTemplateText(templ, aid, kLogin);
+        const ExpandedText r = ExpandTemplateText(templ, aid, TemplateTestDb::Login());
         QCOMPARE(r.text, expected);
         QCOMPARE(r.errorLines, errors);
         QCOMPARE(r.error, !errors.isEmpty());

@@ -4,10 +4,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
-#include <QWheelEvent>
 
 namespace TemplateEditorParts {
 
@@ -95,40 +93,6 @@ void SelectAllInFocus(QWidget *window)
         edit->selectAll();
     else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
         memo->selectAll();
-}
-
-EditorHabits::EditorHabits(QPlainTextEdit *memo, QLineEdit *nameEdit, QObject *owner)
-    : QObject(owner), m_memo(memo), m_nameEdit(nameEdit)
-{
-    memo->viewport()->installEventFilter(this);
-    nameEdit->installEventFilter(this);
-}
-
-bool EditorHabits::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_memo->viewport() && event->type() == QEvent::Wheel) {
-        auto *we = static_cast<QWheelEvent *>(event);
-        if (we->modifiers() & Qt::ControlModifier) {
-            const int dy = we->angleDelta().y();
-            if (dy != 0) {
-                QFont f = m_memo->font();
-                const int size = WheelFontSize(f.pointSize(), dy < 0);
-                if (size != f.pointSize()) {
-                    f.setPointSize(size);
-                    m_memo->setFont(f);
-                    emit FontSizeChanged(size);
-                }
-            }
-            return true;
-        }
-    } else if (watched == m_nameEdit && event->type() == QEvent::MouseButtonRelease) {
-        auto *me = static_cast<QMouseEvent *>(event);
-        if (me->button() == Qt::LeftButton && (me->modifiers() & Qt::ControlModifier)) {
-            m_nameEdit->selectAll();
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 } // namespace TemplateEditorParts

@@ -1,16 +1,13 @@
 #pragma once
-// Pieces both template editors share: the font-size menu, the keyword tree
-// that inserts placeholders, the wheel and click habits of the text fields,
-// and the line breaks of stored texts.
-#include <QObject>
+// Small pieces of the template editors: the font-size menu and the wheel
+// rule, the keyword tree that inserts placeholders, the line breaks of stored
+// texts and "select all".
 #include <QString>
 #include <QVector>
 
 #include <functional>
 
-class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -41,24 +38,5 @@ QString ToMemoText(const QString &storedText);
 
 // Selects all text of the focused line edit or memo inside `window`.
 void SelectAllInFocus(QWidget *window);
-
-// Ctrl+wheel over `memo` changes its font size; Ctrl+left click in
-// `nameEdit` selects its whole text. Lives as long as `owner`.
-class EditorHabits : public QObject
-{
-    Q_OBJECT
-public:
-    EditorHabits(QPlainTextEdit *memo, QLineEdit *nameEdit, QObject *owner);
-
-signals:
-    void FontSizeChanged(int size);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    QPlainTextEdit *m_memo;
-    QLineEdit *m_nameEdit;
-};
 
 } // namespace TemplateEditorParts

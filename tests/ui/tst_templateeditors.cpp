@@ -1,16 +1,20 @@
 #include "core/Constants.h"
 #include "storage/Database.h"
+#include "storage/EvaluationTemplateTable.h"
 #include "storage/IniFile.h"
 #include "storage/NaviTemplateTable.h"
 #include "templates/TreeViewNaviTemplate.h"
+#include "ui/windows/FormEvaluationTemplate.h"
 #include "ui/windows/FormNaviTemplate.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -22,11 +26,14 @@
 
 namespace {
 
-// The window with its questions answered by the test.
-class Form : public TFormNaviTemplate
+// A template editor window whose questions the test answers: AskText takes
+// the next of `answers` (none left: cancelled), AskConfirm says `confirm`,
+// and error messages are collected in `errors`.
+template <class Window>
+class AnsweredEditor : public Window
 {
 public:
-    QStringList answers;         // AskText answers, in turn; none left: cancel
+    QStringList answers;
     bool confirm = true;
     QStringList errors;
 
@@ -41,6 +48,28 @@ protected:
     bool AskConfirm(const QString &, const QString &) override { return confirm; }
     void ShowError(const QString &, const QString &text) override { errors << text; }
 };
+
+// Makes `folder` the data folder (setting.ini and the database live there)
+// and opens its database.
+void UseDataFolder(const QString &folder)
+{
+    QVERIFY(QDir::setCurrent(folder));
+    Tessaly::InitConstants();
+    QString error;
+    QVERIFY2(Db::OpenMainDatabase(Tessaly::DatabaseFilePath(), &error), qPrintable(error));
+}
+
+// Closes and opens the database again, as a new start of the program would.
+void ReopenDatabase()
+{
+    Db::CloseMainDatabase();
+    QString error;
+    QVERIFY2(Db::OpenMainDatabase(Tessaly::DatabaseFilePath(), &error), qPrintable(error));
+}
+
+// The windows with their questions answered by the test.
+using NaviForm = AnsweredEditor<TFormNaviTemplate>;
+using EvaluationForm = AnsweredEditor<TFormEvaluationTemplate>;
 
 // The stored tree, depth-first: "name(parent name)" with "-" for the top.
 QStringList storedTree()
@@ -75,29 +104,42 @@ void dropAt(QTreeView *view, const QModelIndex &node, const QPoint &pos)
     QCoreApplication::sendEvent(view->viewport(), &drop);
 }
 
+void save(EvaluationForm &f, const QString &name, int rating, const QString &comment)
+{
+    f.ActionNew->trigger();
+    f.EditSaveName->setText(name);
+    f.ComboBoxEvaluation->setCurrentIndex(rating);
+    f.MemoMessage->setPlainText(comment);
+    f.ActionSave->trigger();
+}
+
+QStringList listed(const QListWidget *list)
+{
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->item(i)->text();
+    return names;
+}
+
 } // namespace
 
-class TestFormNaviTemplate : public QObject
+// Each editor driven through its own actions; the database checked after
+// every step and after reopening.
+class TestTemplateEditors : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir m_dir;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(QDir::setCurrent(m_dir.path()));
-        Tessaly::InitConstants();
-        QString error;
-        QVERIFY2(Db::OpenMainDatabase(Tessaly::DatabaseFilePath(), &error), qPrintable(error));
-    }
+    void initTestCase() { UseDataFolder(m_dir.path()); }
     void cleanupTestCase() { Db::CloseMainDatabase(); }
 
     // Adds a folder and a template, refuses bad input, renames, moves by
     // dropping in the tree, and finds it all stored after reopening.
-    void addRenameMoveThroughTheWindow()
+    void naviEditor()
     {
-        auto form = std::make_unique<Form>();
+        auto form = std::make_unique<NaviForm>();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QTreeView *tree = form->TreeViewNaviTemplateList;
@@ -186,10 +228,8 @@ private slots:
         form.reset();
 
         // Reopened: the same tree, the folder open as it was left.
-        Db::CloseMainDatabase();
-        QString error;
-        QVERIFY2(Db::OpenMainDatabase(Tessaly::DatabaseFilePath(), &error), qPrintable(error));
-        Form again;
+        ReopenDatabase();
+        NaviForm again;
         again.show();
         QVERIFY(QTest::qWaitForWindowExposed(&again));
         const QModelIndex reopenedFolder = again.TemplateModel->index(0, 0);
@@ -207,7 +247,84 @@ private slots:
         QVERIFY(storedTree().isEmpty());
         QCOMPARE(again.TemplateModel->rowCount(), 0);
     }
+
+    // Adds, refuses bad input, reorders, renames and deletes through the
+    // window; the list comes back in the same order when reopened.
+    void evaluationEditor()
+    {
+        EvaluationTemplateTable table;
+        auto form = std::make_unique<EvaluationForm>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QListWidget *list = form->ListBoxSaveName;
+
+        save(*form, QStringLiteral("A"), 0, QStringLiteral("迅速な対応\nありがとうございました"));
+        QCOMPARE(form->StatusPanel->text(), QStringLiteral("保存しました"));
+        save(*form, QStringLiteral("B"), 1, QStringLiteral("'良い'取引でした"));
+        save(*form, QStringLiteral("C"), 2, QStringLiteral("\"普通\""));
+        QCOMPARE(table.Names(), (QStringList{"A", "B", "C"}));
+        EvaluationTemplateRow row;
+        QVERIFY(table.Find(QStringLiteral("A"), &row));
+        QCOMPARE(row.message, QStringLiteral("迅速な対応\r\nありがとうございました"));
+
+        // Bad input: a message, nothing stored.
+        save(*form, QStringLiteral("D"), 0, QStringLiteral("最高🎉"));
+        QVERIFY(form->StatusPanel->text().contains(QStringLiteral("🎉")));
+        save(*form, QStringLiteral("D"), -1, QStringLiteral("x"));
+        QCOMPARE(form->StatusPanel->text(), QStringLiteral("評価が選択されていません"));
+        QCOMPARE(table.Names(), (QStringList{"A", "B", "C"}));
+
+        // The third to the top with the window's buttons, then one down.
+        list->setCurrentRow(2);
+        form->ActionMoveUp->trigger();
+        form->ActionMoveUp->trigger();
+        QVERIFY(!form->ActionMoveUp->isEnabled());
+        QCOMPARE(table.Names(), (QStringList{"C", "A", "B"}));
+        form->ActionMoveDown->trigger();
+        QCOMPARE(table.Names(), (QStringList{"A", "C", "B"}));
+        QCOMPARE(list->currentRow(), 1);
+        // A drag inside the list moves a row the same way.
+        QVERIFY(list->model()->moveRow(QModelIndex(), 2, QModelIndex(), 0));
+        QCOMPARE(table.Names(), (QStringList{"B", "A", "C"}));
+
+        // Overwriting keeps the place.
+        save(*form, QStringLiteral("c"), 4, QStringLiteral("残念"));
+        QCOMPARE(form->StatusPanel->text(), QStringLiteral("cを上書き保存しました"));
+        QCOMPARE(table.Names(), (QStringList{"B", "A", "C"}));
+        QCOMPARE(listed(list), (QStringList{"B", "A", "C"}));
+
+        // Rename: a taken name (other case) is refused, a new one stored and
+        // followed by the editor.
+        emit list->itemDoubleClicked(list->item(1));
+        QCOMPARE(form->CurrentTemplate(), QStringLiteral("A"));
+        list->setCurrentRow(1);
+        form->answers = {QStringLiteral("b")};
+        form->ActionRename->trigger();
+        QCOMPARE(form->errors.size(), 1);
+        form->answers = {QStringLiteral("とても良い")};
+        form->ActionRename->trigger();
+        QCOMPARE(table.Names(), (QStringList{"B", "とても良い", "C"}));
+        QCOMPARE(form->EditSaveName->text(), QStringLiteral("とても良い"));
+
+        // Deleting the loaded template empties the editor.
+        form->ActionDelete->trigger();
+        QCOMPARE(table.Names(), (QStringList{"B", "C"}));
+        QVERIFY(form->EditSaveName->text().isEmpty());
+        QVERIFY(form->MemoMessage->toPlainText().isEmpty());
+        QCOMPARE(form->StatusPanel->text(), QStringLiteral("とても良いを削除しました"));
+
+        form->close();
+        QVERIFY(IniFile().ValueExists(QString::fromLatin1(Tessaly::SectionEvaluationTemplateWindow),
+                                      QStringLiteral("ListWidth")));
+        form.reset();
+
+        ReopenDatabase();
+        EvaluationForm again;
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(listed(again.ListBoxSaveName), (QStringList{"B", "C"}));
+    }
 };
 
-QTEST_MAIN(TestFormNaviTemplate)
-#include "tst_formnavitemplate.moc"
+QTEST_MAIN(TestTemplateEditors)
+#include "tst_templateeditors.moc"
