@@ -1,7 +1,7 @@
 #include "storage/BidWorkflowTable.h"
 
 #include "core/WorkflowFlags.h"
-#include "storage/Database.h"
+#include "storage/BoundQuery.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -70,10 +70,9 @@ BidRowsChange BidWorkflowTable::writeColumns(const QStringList &auctionIds, cons
     change.subItems = subItems;
     change.value = stored;
     change.result = UserWrite::Run([&](StoreResult &r) {
-        QSqlQuery q = Db::CreateQuery(sql);
+        QSqlQuery q = BoundQuery::Prepare(sql, {{":DATA_LOGINID", m_loginId}});
         for (int i = 0; i < columns.size(); ++i)
             q.bindValue(QStringLiteral(":DATA_VALUE%1").arg(i), stored);
-        q.bindValue(QStringLiteral(":DATA_LOGINID"), m_loginId);
         return UserWrite::UpdateEachAuction(q, auctionIds, m_loginId, r);
     });
     if (change.result.ok)

@@ -4,6 +4,7 @@
 #include "storage/NaviMessageTable.h"
 
 #include <algorithm>
+#include <utility>
 
 struct NaviFolderTreeModel::Node
 {
@@ -189,7 +190,7 @@ void NaviFolderTreeModel::refreshCounts()
     if (m_loginId.isEmpty())
         return;
     const QHash<QString, int> counts = NaviMessageTable(m_loginId).UnopenedByFolder();
-    for (Node *n : qAsConst(m_byId)) {
+    for (Node *n : std::as_const(m_byId)) {
         const int count = counts.value(n->folder.id);
         if (count == n->unopened)
             continue;
@@ -240,13 +241,13 @@ QModelIndex NaviFolderTreeModel::createFolder(const QModelIndex &parent)
         return {};
     }
     auto node = std::make_unique<Node>();
-    node->folder = r.folder;
+    node->folder = r.item;
     node->parent = parentNode;
     Node *added = node.get();
-    const int row = sortedRow(parentNode, r.folder.name, nullptr);
+    const int row = sortedRow(parentNode, r.item.name, nullptr);
     beginInsertRows(parent, row, row);
     parentNode->children.insert(parentNode->children.begin() + row, std::move(node));
-    m_byId.insert(r.folder.id, added);
+    m_byId.insert(r.item.id, added);
     endInsertRows();
     return indexOf(added);
 }

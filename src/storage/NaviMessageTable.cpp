@@ -1,11 +1,15 @@
 #include "storage/NaviMessageTable.h"
 
 #include "storage/BidListQuery.h"
+#include "storage/BoundQuery.h"
 #include "storage/Database.h"
 #include "storage/TableNaviFolderMaster.h"
 
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -24,6 +28,85 @@ QString missingMessagesText(const QVector<NaviMessageKey> &missing, const QStrin
         .arg(missing.size() > 1 ? QStringLiteral(" など") : QString(), loginId);
 }
 
+// IDs the site treats without case (auction and seller IDs) compare as the
+// database compares them: ASCII letters folded.
+QString caselessId(const QString &id)
+{
+    const auto upper = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); };
+    if (std::none_of(id.cbegin(), id.cend(), upper))
+        return id;  // shares the text, no copy
+    QString folded = id;
+    for (QChar &c : folded)
+        if (upper(c))
+            c = QChar(c.unicode() + 32);
+    return folded;
+}
+
+// The distinct IDs met in a list, each with the text a two-column query
+// (ID, text) gives it. IDs compare as the database compares them, without
+// case.
+class DistinctIds
+{
+public:
+    // The position of `id` among the distinct IDs.
+    int add(const QString &id)
+    {
+        const auto it = m_seen.constFind(id);  // as stored: mostly the same spelling
+        if (it != m_seen.cend())
+            return it.value();
+        const QString key = caselessId(id);
+        int position = int(m_positions.value(key, -1));
+        if (position < 0) {
+            position = int(m_keys.size());
+            m_keys.append(key);
+            m_positions.insert(key, position);
+        }
+        m_seen.insert(id, position);
+        return position;
+    }
+
+    // The text of every distinct ID, by position ("" where there is none):
+    // one pass over all rows of `allSql` when many IDs are wanted, one
+    // look-up per ID with `oneSql` (":ID") when few are. ":DATA_LOGINID" is
+    // bound unless loginId is null. The first row of an ID wins.
+    QVector<QString> texts(const QString &allSql, const QString &oneSql, const QString &loginId) const
+    {
+        QVector<QString> texts(m_keys.size());
+        QVector<bool> found(m_keys.size(), false);
+        if (m_keys.isEmpty())
+            return texts;
+        const bool oneByOne = m_keys.size() <= 200;
+        QSqlQuery q = Db::CreateQuery(oneByOne ? oneSql : allSql);
+        if (!loginId.isNull())
+            BoundQuery::Bind(q, {{":DATA_LOGINID", loginId}});
+        auto readRows = [&] {
+            Db::Exec(q);
+            while (q.next()) {
+                const int position = int(m_positions.value(caselessId(q.value(0).toString()), -1));
+                if (position >= 0 && !found.at(position)) {
+                    found[position] = true;
+                    texts[position] = textAt(q, 1);
+                }
+            }
+            q.finish();
+        };
+        if (oneByOne) {
+            for (const QString &key : m_keys) {
+                BoundQuery::Bind(q, {{":ID", key}});
+                readRows();
+            }
+        } else {
+            readRows();
+        }
+        return texts;
+    }
+
+private:
+    QHash<QString, int> m_seen;       // as met -> position
+    QHash<QString, int> m_positions;  // caseless -> position
+    QVector<QString> m_keys;          // caseless, by position
+};
+
 // The stored state of one message of the login: found, received, opened.
 struct StoredState
 {
@@ -36,17 +119,16 @@ class StateReader
 {
 public:
     StateReader(const QString &loginId, const QString &extraCondition = QString())
-        : m_q(Db::CreateQuery(QStringLiteral("SELECT RecFlg,UnsealingFlg FROM T_Navi "
-                                             "WHERE Aid=:AID AND [Number]=:NUMBER AND LoginId=:DATA_LOGINID")
-                              + extraCondition))
+        : m_q(BoundQuery::Prepare(QStringLiteral("SELECT RecFlg,UnsealingFlg FROM T_Navi "
+                                                 "WHERE Aid=:AID AND [Number]=:NUMBER AND LoginId=:DATA_LOGINID")
+                                      + extraCondition,
+                                  {{":DATA_LOGINID", loginId}}))
     {
-        m_q.bindValue(QStringLiteral(":DATA_LOGINID"), loginId);
     }
     QSqlQuery &query() { return m_q; }
     StoredState read(const NaviMessageKey &key)
     {
-        m_q.bindValue(QStringLiteral(":AID"), key.aid);
-        m_q.bindValue(QStringLiteral(":NUMBER"), key.number);
+        BoundQuery::Bind(m_q, {{":AID", key.aid}, {":NUMBER", key.number}});
         Db::Exec(m_q);
         StoredState s;
         if (m_q.next())
@@ -59,24 +141,54 @@ private:
     QSqlQuery m_q;
 };
 
+// Runs `update` (":AID" and ":NUMBER" bound per key) on every key whose
+// stored state `wanted` accepts and tells `written` about each. A key that
+// `state` does not find makes the message refusing the whole change.
+QString eachMessage(StateReader &state, QSqlQuery &update, const QVector<NaviMessageKey> &keys,
+                    const QString &loginId, StoreResult &r, const std::function<bool(const StoredState &)> &wanted,
+                    const std::function<void(int, const StoredState &, int)> &written)
+{
+    QVector<NaviMessageKey> missing;
+    for (int k = 0; k < keys.size(); ++k) {
+        const StoredState s = state.read(keys.at(k));
+        if (!s.found) {
+            missing.append(keys.at(k));
+            continue;
+        }
+        if (!wanted(s))
+            continue;
+        BoundQuery::Bind(update, {{":AID", keys.at(k).aid}, {":NUMBER", keys.at(k).number}});
+        Db::Exec(update);
+        r.rows += update.numRowsAffected();
+        written(k, s, update.numRowsAffected());
+    }
+    return missing.isEmpty() ? QString() : missingMessagesText(missing, loginId);
+}
+
 } // namespace
 
 NaviMessageTable::NaviMessageTable(const QString &loginId) : m_loginId(loginId) {}
 
 QVector<NaviMessageRow> NaviMessageTable::LoadFolder(const QString &folderId) const
 {
-    QSqlQuery q = Db::CreateQuery(QStringLiteral(
-        "SELECT T_Navi.Aid,T_Navi.DisplayId,T_Navi.[Number],T_Navi.Subject,T_Navi.Message,T_Navi.WriteDate,"
-        "T_Navi.RecFlg,T_Navi.UnsealingFlg,T_BidData.Title,T_DisplayMaster.Name FROM "
-        "(T_Navi LEFT JOIN T_BidData ON T_Navi.Aid=T_BidData.Aid AND T_Navi.LoginId=T_BidData.LoginId) "
-        "LEFT JOIN T_DisplayMaster ON T_Navi.DisplayId=T_DisplayMaster.Id "
-        "WHERE T_Navi.FolderID=:DATA_FOLDER_ID AND T_Navi.LoginId=:DATA_LOGINID"));
-    q.bindValue(QStringLiteral(":DATA_FOLDER_ID"), folderId);
-    q.bindValue(QStringLiteral(":DATA_LOGINID"), m_loginId);
-    Db::Exec(q);
+    // The folder's rows come from T_Navi alone, through its (LoginId,
+    // FolderID) index; titles and seller names are looked up once per auction
+    // and seller afterwards instead of joined in per row.
+    const BoundQuery::Values folder = {{":DATA_FOLDER_ID", folderId}, {":DATA_LOGINID", m_loginId}};
+    const int expected = BoundQuery::Count(
+        QStringLiteral("SELECT COUNT(*) FROM T_Navi WHERE FolderID=:DATA_FOLDER_ID AND LoginId=:DATA_LOGINID"), folder);
+    QSqlQuery q = BoundQuery::Run(QStringLiteral("SELECT Aid,DisplayId,[Number],Subject,Message,WriteDate,RecFlg,UnsealingFlg "
+                                                 "FROM T_Navi WHERE FolderID=:DATA_FOLDER_ID AND LoginId=:DATA_LOGINID"),
+                                  folder);
     QVector<NaviMessageRow> rows;
+    rows.reserve(expected);
+    DistinctIds aids, sellers;
+    QVector<int> aidOf, sellerOf;  // per row: its auction and seller in aids and sellers
+    aidOf.reserve(expected);
+    sellerOf.reserve(expected);
     while (q.next()) {
-        NaviMessageRow r;
+        rows.append(NaviMessageRow());
+        NaviMessageRow &r = rows.last();
         r.aid = textAt(q, 0);
         r.displayId = textAt(q, 1);
         r.number = q.value(2).toInt();
@@ -85,9 +197,20 @@ QVector<NaviMessageRow> NaviMessageTable::LoadFolder(const QString &folderId) co
         r.writeDate = textAt(q, 5);
         r.received = q.value(6).toBool();
         r.opened = q.value(7).toBool();
-        r.title = textAt(q, 8);
-        r.name = textAt(q, 9);
-        rows.append(std::move(r));
+        aidOf.append(aids.add(r.aid));
+        sellerOf.append(sellers.add(r.displayId));
+    }
+    q.finish();
+
+    const QVector<QString> titles = aids.texts(
+        QStringLiteral("SELECT Aid,Title FROM T_BidData WHERE LoginId=:DATA_LOGINID"),
+        QStringLiteral("SELECT Aid,Title FROM T_BidData WHERE Aid=:ID AND LoginId=:DATA_LOGINID"), m_loginId);
+    const QVector<QString> names = sellers.texts(QStringLiteral("SELECT Id,Name FROM T_DisplayMaster"),
+                                                 QStringLiteral("SELECT Id,Name FROM T_DisplayMaster WHERE Id=:ID"),
+                                                 QString());
+    for (int i = 0; i < rows.size(); ++i) {
+        rows[i].title = titles.at(aidOf.at(i));
+        rows[i].name = names.at(sellerOf.at(i));
     }
     return rows;
 }
@@ -112,11 +235,10 @@ QVector<NaviMessageRow> NaviMessageTable::LoadAuction(const QString &auctionId) 
 
 QHash<QString, int> NaviMessageTable::UnopenedByFolder() const
 {
-    QSqlQuery q = Db::CreateQuery(QStringLiteral(
-        "SELECT FolderID,COUNT(FolderID) AS CntUnsealing FROM T_Navi "
-        "WHERE LoginId=:DATA_LOGINID AND UnsealingFlg=0 AND RecFlg=1 GROUP BY FolderID"));
-    q.bindValue(QStringLiteral(":DATA_LOGINID"), m_loginId);
-    Db::Exec(q);
+    QSqlQuery q = BoundQuery::Run(QStringLiteral("SELECT FolderID,COUNT(FolderID) AS CntUnsealing FROM T_Navi "
+                                                 "WHERE LoginId=:DATA_LOGINID AND UnsealingFlg=0 AND RecFlg=1 "
+                                                 "GROUP BY FolderID"),
+                                  {{":DATA_LOGINID", m_loginId}});
     QHash<QString, int> counts;
     while (q.next())
         counts.insert(q.value(0).toString(), q.value(1).toInt());
@@ -125,22 +247,20 @@ QHash<QString, int> NaviMessageTable::UnopenedByFolder() const
 
 int NaviMessageTable::UnopenedTotal() const
 {
-    QSqlQuery q = Db::CreateQuery(QStringLiteral(
-        "SELECT COUNT(*) FROM T_Navi WHERE LoginId=:DATA_LOGINID AND UnsealingFlg=0 AND RecFlg=1"));
-    q.bindValue(QStringLiteral(":DATA_LOGINID"), m_loginId);
-    Db::Exec(q);
-    return q.next() ? q.value(0).toInt() : 0;
+    return BoundQuery::Count(
+        QStringLiteral("SELECT COUNT(*) FROM T_Navi WHERE LoginId=:DATA_LOGINID AND UnsealingFlg=0 AND RecFlg=1"),
+        {{":DATA_LOGINID", m_loginId}});
 }
 
 QHash<QString, AuctionNaviCount> NaviMessageTable::AuctionCounts(const QStringList &auctionIds) const
 {
-    QSqlQuery q = Db::CreateQuery(QStringLiteral(
-        "SELECT COUNT(*),COALESCE(SUM(CASE WHEN RecFlg<>0 AND UnsealingFlg=0 THEN 1 ELSE 0 END),0) "
-        "FROM T_Navi WHERE Aid=:AID AND LoginId=:DATA_LOGINID"));
-    q.bindValue(QStringLiteral(":DATA_LOGINID"), m_loginId);
+    QSqlQuery q = BoundQuery::Prepare(
+        QStringLiteral("SELECT COUNT(*),COALESCE(SUM(CASE WHEN RecFlg<>0 AND UnsealingFlg=0 THEN 1 ELSE 0 END),0) "
+                       "FROM T_Navi WHERE Aid=:AID AND LoginId=:DATA_LOGINID"),
+        {{":DATA_LOGINID", m_loginId}});
     QHash<QString, AuctionNaviCount> counts;
     for (const QString &aid : auctionIds) {
-        q.bindValue(QStringLiteral(":AID"), aid);
+        BoundQuery::Bind(q, {{":AID", aid}});
         Db::Exec(q);
         AuctionNaviCount c;
         if (q.next())
@@ -166,28 +286,17 @@ OpenedChange NaviMessageTable::SetOpened(const QVector<NaviMessageKey> &keys, bo
     OpenedChange change;
     change.result = UserWrite::Run([&](StoreResult &r) {
         StateReader state(m_loginId);
-        QSqlQuery update = Db::CreateQuery(QStringLiteral(
-            "UPDATE T_Navi SET UnsealingFlg=:UNSEALING_FLG "
-            "WHERE Aid=:AID AND [Number]=:NUMBER AND LoginId=:DATA_LOGINID AND RecFlg=1"));
-        update.bindValue(QStringLiteral(":UNSEALING_FLG"), opened);
-        update.bindValue(QStringLiteral(":DATA_LOGINID"), m_loginId);
-        QVector<NaviMessageKey> missing;
-        for (int k = 0; k < keys.size(); ++k) {
-            const StoredState s = state.read(keys.at(k));
-            if (!s.found) {
-                missing.append(keys.at(k));
-                continue;
-            }
-            if (!s.received || s.opened == opened)
-                continue;
-            update.bindValue(QStringLiteral(":AID"), keys.at(k).aid);
-            update.bindValue(QStringLiteral(":NUMBER"), keys.at(k).number);
-            Db::Exec(update);
-            r.rows += update.numRowsAffected();
-            change.changed.append(k);
-            change.perAuction[keys.at(k).aid] += 1;
-        }
-        return missing.isEmpty() ? QString() : missingMessagesText(missing, m_loginId);
+        QSqlQuery update = BoundQuery::Prepare(QStringLiteral("UPDATE T_Navi SET UnsealingFlg=:UNSEALING_FLG "
+                                                              "WHERE Aid=:AID AND [Number]=:NUMBER "
+                                                              "AND LoginId=:DATA_LOGINID AND RecFlg=1"),
+                                               {{":UNSEALING_FLG", opened}, {":DATA_LOGINID", m_loginId}});
+        return eachMessage(
+            state, update, keys, m_loginId, r,
+            [&](const StoredState &s) { return s.received && s.opened != opened; },
+            [&](int k, const StoredState &, int) {
+                change.changed.append(k);
+                change.perAuction[keys.at(k).aid] += 1;
+            });
     });
     if (!change.result.ok) {
         change.changed.clear();
@@ -207,42 +316,30 @@ MoveChange NaviMessageTable::MoveToFolder(const QVector<NaviMessageKey> &keys, c
         if (f.id == toFolderId)
             toKind = f.stateIndex;
     }
-    if (fromKind < 0 || toKind < 0) {
+    if (fromKind < 0 || toKind < 0)
         change.result.message = QStringLiteral("移動元または移動先のフォルダが見つかりません。");
-        return change;
-    }
-    if (fromKind != toKind) {
+    else if (fromKind != toKind)
         change.result.message = QStringLiteral("受信メッセージと送信メッセージのフォルダの間では移動できません。");
-        return change;
-    }
-    if (fromFolderId == toFolderId) {
+    else if (fromFolderId == toFolderId)
         change.result.message = QStringLiteral("同じフォルダへは移動できません。");
+    if (!change.result.message.isEmpty())
         return change;
-    }
+
     change.result = UserWrite::Run([&](StoreResult &r) {
         StateReader state(m_loginId, QStringLiteral(" AND FolderID=:FROM_FOLDER_ID"));
-        state.query().bindValue(QStringLiteral(":FROM_FOLDER_ID"), fromFolderId);
-        QSqlQuery update = Db::CreateQuery(QStringLiteral(
-            "UPDATE T_Navi SET FolderID=:DATA_FOLDER_ID WHERE Aid=:AID AND [Number]=:NUMBER "
-            "AND LoginId=:DATA_LOGINID AND FolderID=:FROM_FOLDER_ID"));
-        update.bindValue(QStringLiteral(":DATA_FOLDER_ID"), toFolderId);
-        update.bindValue(QStringLiteral(":DATA_LOGINID"), m_loginId);
-        update.bindValue(QStringLiteral(":FROM_FOLDER_ID"), fromFolderId);
-        QVector<NaviMessageKey> missing;
-        for (const NaviMessageKey &key : keys) {
-            const StoredState s = state.read(key);
-            if (!s.found) {
-                missing.append(key);
-                continue;
-            }
-            update.bindValue(QStringLiteral(":AID"), key.aid);
-            update.bindValue(QStringLiteral(":NUMBER"), key.number);
-            Db::Exec(update);
-            r.rows += update.numRowsAffected();
-            if (s.received && !s.opened)
-                change.unopenedMoved += update.numRowsAffected();
-        }
-        return missing.isEmpty() ? QString() : missingMessagesText(missing, m_loginId);
+        BoundQuery::Bind(state.query(), {{":FROM_FOLDER_ID", fromFolderId}});
+        QSqlQuery update = BoundQuery::Prepare(QStringLiteral("UPDATE T_Navi SET FolderID=:DATA_FOLDER_ID "
+                                                              "WHERE Aid=:AID AND [Number]=:NUMBER "
+                                                              "AND LoginId=:DATA_LOGINID AND FolderID=:FROM_FOLDER_ID"),
+                                               {{":DATA_FOLDER_ID", toFolderId},
+                                                {":DATA_LOGINID", m_loginId},
+                                                {":FROM_FOLDER_ID", fromFolderId}});
+        return eachMessage(
+            state, update, keys, m_loginId, r, [](const StoredState &) { return true; },
+            [&](int, const StoredState &s, int rows) {
+                if (s.received && !s.opened)
+                    change.unopenedMoved += rows;
+            });
     });
     if (!change.result.ok)
         change.unopenedMoved = 0;
@@ -251,12 +348,6 @@ MoveChange NaviMessageTable::MoveToFolder(const QVector<NaviMessageKey> &keys, c
 
 StoreResult NaviMessageTable::DeleteAuctionMessages(const QString &auctionId)
 {
-    return UserWrite::Run([&](StoreResult &r) {
-        QSqlQuery q = Db::CreateQuery(QStringLiteral("DELETE FROM T_Navi WHERE Aid=:AID AND LoginId=:DATA_LOGINID"));
-        q.bindValue(QStringLiteral(":AID"), auctionId);
-        q.bindValue(QStringLiteral(":DATA_LOGINID"), m_loginId);
-        Db::Exec(q);
-        r.rows = q.numRowsAffected();
-        return QString();
-    });
+    return UserWrite::RunStatement(QStringLiteral("DELETE FROM T_Navi WHERE Aid=:AID AND LoginId=:DATA_LOGINID"),
+                                   {{":AID", auctionId}, {":DATA_LOGINID", m_loginId}});
 }

@@ -1,5 +1,6 @@
 #include "storage/TableNaviFolderMaster.h"
 
+#include "storage/BoundQuery.h"
 #include "storage/Database.h"
 #include "storage/IdDraw.h"
 
@@ -48,11 +49,9 @@ TableNaviFolderMaster::TableNaviFolderMaster(const QString &loginId) : m_loginId
 
 QVector<NaviFolder> TableNaviFolderMaster::Load() const
 {
-    QSqlQuery q = Db::CreateQuery(QStringLiteral(
-        "SELECT ID,Name,ImageIndex,SelectImageIndex,StateIndex,SortNumber,ExpandFlg "
-        "FROM T_NaviFolderMaster WHERE LoginId=:DATA_LOGINID ORDER BY ID"));
-    q.bindValue(QStringLiteral(":DATA_LOGINID"), m_loginId);
-    Db::Exec(q);
+    QSqlQuery q = BoundQuery::Run(QStringLiteral("SELECT ID,Name,ImageIndex,SelectImageIndex,StateIndex,SortNumber,ExpandFlg "
+                                                 "FROM T_NaviFolderMaster WHERE LoginId=:DATA_LOGINID ORDER BY ID"),
+                                  {{":DATA_LOGINID", m_loginId}});
     QVector<NaviFolder> folders;
     while (q.next())
         folders.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt(),
@@ -68,6 +67,19 @@ const NaviFolder *TableNaviFolderMaster::find(const QVector<NaviFolder> &folders
     return nullptr;
 }
 
+QString TableNaviFolderMaster::subFolderProblem(const QVector<NaviFolder> &folders, const QString &folderId,
+                                                const char *verb) const
+{
+    if (m_loginId.isEmpty())
+        return noLoginMessage();
+    const NaviFolder *folder = find(folders, folderId);
+    if (!folder)
+        return folderMissingMessage(folderId);
+    if (IsTopLevel(folderId))
+        return QStringLiteral("「%1」フォルダの%2できません。").arg(folder->name, QString::fromUtf8(verb));
+    return QString();
+}
+
 void TableNaviFolderMaster::insertFolder(const NaviFolder &folder)
 {
     QSqlQuery count = Db::CreateQuery(QStringLiteral(
@@ -76,21 +88,19 @@ void TableNaviFolderMaster::insertFolder(const NaviFolder &folder)
                                               QStringLiteral(":DATA_UNIQUE_ID_NAME"));
     if (unique.isEmpty())
         throw Db::DatabaseError(QStringLiteral("フォルダの識別番号を決められませんでした。").toStdString());
-    QSqlQuery q = Db::CreateQuery(QStringLiteral(
-        "INSERT INTO T_NaviFolderMaster "
-        "(ID,Name,ImageIndex,SelectImageIndex,StateIndex,SortNumber,ExpandFlg,LoginId,UniqueIdName) "
-        "VALUES(:DATA_ID,:DATA_NAME,:DATA_IMAGE_INDEX,:DATA_SELECT_IMAGE_INDEX,:DATA_STATE_INDEX,"
-        ":DATA_SORT_NUMBER,:DATA_EXPAND_FLG,:DATA_LOGINID,:DATA_UNIQUE_ID_NAME)"));
-    q.bindValue(QStringLiteral(":DATA_ID"), folder.id);
-    q.bindValue(QStringLiteral(":DATA_NAME"), folder.name);
-    q.bindValue(QStringLiteral(":DATA_IMAGE_INDEX"), folder.imageIndex);
-    q.bindValue(QStringLiteral(":DATA_SELECT_IMAGE_INDEX"), folder.selectImageIndex);
-    q.bindValue(QStringLiteral(":DATA_STATE_INDEX"), folder.stateIndex);
-    q.bindValue(QStringLiteral(":DATA_SORT_NUMBER"), folder.sortNumber);
-    q.bindValue(QStringLiteral(":DATA_EXPAND_FLG"), folder.expand);
-    q.bindValue(QStringLiteral(":DATA_LOGINID"), m_loginId);
-    q.bindValue(QStringLiteral(":DATA_UNIQUE_ID_NAME"), unique);
-    Db::Exec(q);
+    BoundQuery::Run(QStringLiteral("INSERT INTO T_NaviFolderMaster "
+                                   "(ID,Name,ImageIndex,SelectImageIndex,StateIndex,SortNumber,ExpandFlg,LoginId,UniqueIdName) "
+                                   "VALUES(:DATA_ID,:DATA_NAME,:DATA_IMAGE_INDEX,:DATA_SELECT_IMAGE_INDEX,:DATA_STATE_INDEX,"
+                                   ":DATA_SORT_NUMBER,:DATA_EXPAND_FLG,:DATA_LOGINID,:DATA_UNIQUE_ID_NAME)"),
+                    {{":DATA_ID", folder.id},
+                     {":DATA_NAME", folder.name},
+                     {":DATA_IMAGE_INDEX", folder.imageIndex},
+                     {":DATA_SELECT_IMAGE_INDEX", folder.selectImageIndex},
+                     {":DATA_STATE_INDEX", folder.stateIndex},
+                     {":DATA_SORT_NUMBER", folder.sortNumber},
+                     {":DATA_EXPAND_FLG", folder.expand},
+                     {":DATA_LOGINID", m_loginId},
+                     {":DATA_UNIQUE_ID_NAME", unique}});
 }
 
 bool TableNaviFolderMaster::EnsureDefaultFolders()
@@ -99,10 +109,8 @@ bool TableNaviFolderMaster::EnsureDefaultFolders()
         return false;
     bool created = false;
     const StoreResult r = UserWrite::Run([&](StoreResult &result) {
-        QSqlQuery any = Db::CreateQuery(QStringLiteral(
-            "SELECT ImageIndex FROM T_NaviFolderMaster WHERE LoginId=:DATA_LOGINID"));
-        any.bindValue(QStringLiteral(":DATA_LOGINID"), m_loginId);
-        Db::Exec(any);
+        QSqlQuery any = BoundQuery::Run(QStringLiteral("SELECT ImageIndex FROM T_NaviFolderMaster WHERE LoginId=:DATA_LOGINID"),
+                                        {{":DATA_LOGINID", m_loginId}});
         if (any.next())
             return QString();  // the login has folders already
         any.finish();
@@ -180,14 +188,10 @@ StoreResult TableNaviFolderMaster::AddFolder(const QString &folderId, const QStr
 NewFolderResult TableNaviFolderMaster::CreateFolder(const QString &parentId)
 {
     NewFolderResult out;
-    if (m_loginId.isEmpty()) {
-        out.result.message = noLoginMessage();
-        return out;
-    }
     const QVector<NaviFolder> folders = Load();
     const NaviFolder *parent = find(folders, parentId);
-    if (!parent) {
-        out.result.message = folderMissingMessage(parentId);
+    if (m_loginId.isEmpty() || !parent) {
+        out.result.message = m_loginId.isEmpty() ? noLoginMessage() : folderMissingMessage(parentId);
         return out;
     }
     NaviFolder f;
@@ -197,66 +201,45 @@ NewFolderResult TableNaviFolderMaster::CreateFolder(const QString &parentId)
     f.expand = true;
     out.result = AddFolder(f.id, f.name, f.stateIndex);
     if (out.result.ok)
-        out.folder = f;
+        out.item = f;
     return out;
 }
 
 StoreResult TableNaviFolderMaster::RenameFolder(const QString &folderId, const QString &name)
 {
-    if (m_loginId.isEmpty())
-        return refused(noLoginMessage());
     const QVector<NaviFolder> folders = Load();
-    const NaviFolder *folder = find(folders, folderId);
-    if (!folder)
-        return refused(folderMissingMessage(folderId));
-    if (IsTopLevel(folderId))
-        return refused(QStringLiteral("「%1」フォルダの名前は変更できません。").arg(folder->name));
+    const QString problem = subFolderProblem(folders, folderId, "名前は変更");
+    if (!problem.isEmpty())
+        return refused(problem);
     if (name.isEmpty())
         return refused(QStringLiteral("フォルダ名を入力してください。"));
-    if (name == folder->name)
+    if (name == find(folders, folderId)->name)
         return StoreResult{true, 0, QString()};
     if (SiblingNameExists(folderId, name))
         return refused(QStringLiteral("同じ階層に「%1」というフォルダが既にあります。別の名前を入力してください。").arg(name));
-    return UserWrite::Run([&](StoreResult &r) {
-        QSqlQuery q = Db::CreateQuery(QStringLiteral(
-            "UPDATE T_NaviFolderMaster SET Name=:DATA_NAME WHERE ID=:DATA_ID AND LoginId=:DATA_LOGINID"));
-        q.bindValue(QStringLiteral(":DATA_NAME"), name);
-        q.bindValue(QStringLiteral(":DATA_ID"), folderId);
-        q.bindValue(QStringLiteral(":DATA_LOGINID"), m_loginId);
-        Db::Exec(q);
-        r.rows = q.numRowsAffected();
-        return QString();
-    });
+    return UserWrite::RunStatement(
+        QStringLiteral("UPDATE T_NaviFolderMaster SET Name=:DATA_NAME WHERE ID=:DATA_ID AND LoginId=:DATA_LOGINID"),
+        {{":DATA_NAME", name}, {":DATA_ID", folderId}, {":DATA_LOGINID", m_loginId}});
 }
 
 StoreResult TableNaviFolderMaster::DeleteFolder(const QString &folderId)
 {
-    if (m_loginId.isEmpty())
-        return refused(noLoginMessage());
     const QVector<NaviFolder> folders = Load();
-    const NaviFolder *folder = find(folders, folderId);
-    if (!folder)
-        return refused(folderMissingMessage(folderId));
-    if (IsTopLevel(folderId))
-        return refused(QStringLiteral("「%1」フォルダは削除できません。").arg(folder->name));
+    const QString problem = subFolderProblem(folders, folderId, "削除は");
+    if (!problem.isEmpty())
+        return refused(problem);
     for (const NaviFolder &f : folders)
         if (f.id.startsWith(folderId + QLatin1Char('-')))
             return refused(QStringLiteral("現在のバージョンでは子フォルダが存在するフォルダは削除できません。"));
     return UserWrite::Run([&](StoreResult &r) {
-        QSqlQuery messages = Db::CreateQuery(QStringLiteral(
-            "SELECT COUNT(*) FROM T_Navi WHERE LoginId=:DATA_LOGINID AND FolderID=:DATA_FOLDER_ID"));
-        messages.bindValue(QStringLiteral(":DATA_LOGINID"), m_loginId);
-        messages.bindValue(QStringLiteral(":DATA_FOLDER_ID"), folderId);
-        Db::Exec(messages);
-        if (messages.next() && messages.value(0).toInt() > 0)
+        const BoundQuery::Values folder = {{":DATA_ID", folderId}, {":DATA_LOGINID", m_loginId}};
+        if (BoundQuery::Count(QStringLiteral("SELECT COUNT(*) FROM T_Navi WHERE LoginId=:DATA_LOGINID AND FolderID=:DATA_ID"),
+                              folder)
+            > 0)
             return QStringLiteral("現在のバージョンではフォルダにメッセージが存在する場合は削除できません。");
-        messages.finish();
-        QSqlQuery q = Db::CreateQuery(QStringLiteral(
-            "DELETE FROM T_NaviFolderMaster WHERE ID=:DATA_ID AND LoginId=:DATA_LOGINID"));
-        q.bindValue(QStringLiteral(":DATA_ID"), folderId);
-        q.bindValue(QStringLiteral(":DATA_LOGINID"), m_loginId);
-        Db::Exec(q);
-        r.rows = q.numRowsAffected();
+        r.rows = BoundQuery::Run(QStringLiteral("DELETE FROM T_NaviFolderMaster WHERE ID=:DATA_ID AND LoginId=:DATA_LOGINID"),
+                                 folder)
+                     .numRowsAffected();
         return QString();
     });
 }

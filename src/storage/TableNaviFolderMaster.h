@@ -23,11 +23,7 @@ struct NaviFolder
     bool expand = false;
 };
 
-struct NewFolderResult
-{
-    StoreResult result;
-    NaviFolder folder;  // the stored folder when result.ok
-};
+using NewFolderResult = StoredItem<NaviFolder>;
 
 class TableNaviFolderMaster
 {
@@ -79,6 +75,9 @@ private:
     // Inserts one folder row under a freshly drawn UniqueIdName.
     void insertFolder(const NaviFolder &folder);
     const NaviFolder *find(const QVector<NaviFolder> &folders, const QString &folderId) const;
+    // Why a folder cannot be renamed or deleted (no login, not found, top
+    // level); the empty text when it can. `verb` is "名前は変更" or "削除".
+    QString subFolderProblem(const QVector<NaviFolder> &folders, const QString &folderId, const char *verb) const;
 
     QString m_loginId;
 };

@@ -1,12 +1,15 @@
 #include "storage/TableTabMaster.h"
 
 #include "storage/BidListQuery.h"
+#include "storage/BoundQuery.h"
 #include "storage/Database.h"
 #include "storage/IdDraw.h"
 
 #include <QSet>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -15,23 +18,15 @@ QString tabMissingMessage(const QString &tabId)
     return QStringLiteral("タブ（ID %1）が見つかりません。").arg(tabId);
 }
 
-QSqlQuery loginQuery(const QString &sql, const QString &loginId)
-{
-    QSqlQuery q = Db::CreateQuery(sql);
-    q.bindValue(QStringLiteral(":DATA_LOGINID"), loginId);
-    return q;
-}
-
 } // namespace
 
 TableTabMaster::TableTabMaster(const QString &loginId) : m_loginId(loginId) {}
 
 QVector<ListTab> TableTabMaster::Load() const
 {
-    QSqlQuery q = loginQuery(QStringLiteral("SELECT TabId,TabName,SortNumber FROM T_TabMaster "
-                                            "WHERE LoginId=:DATA_LOGINID ORDER BY SortNumber ASC, rowid ASC"),
-                             m_loginId);
-    Db::Exec(q);
+    QSqlQuery q = BoundQuery::Run(QStringLiteral("SELECT TabId,TabName,SortNumber FROM T_TabMaster "
+                                                 "WHERE LoginId=:DATA_LOGINID ORDER BY SortNumber ASC, rowid ASC"),
+                                  {{":DATA_LOGINID", m_loginId}});
     QVector<ListTab> tabs;
     while (q.next())
         tabs.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()});
@@ -40,9 +35,9 @@ QVector<ListTab> TableTabMaster::Load() const
 
 QString TableTabMaster::NewTabId() const
 {
-    QSqlQuery q = loginQuery(QStringLiteral("SELECT COUNT(*) AS Cnt FROM T_TabMaster "
-                                            "WHERE TabId=:TAB_ID AND LoginId=:DATA_LOGINID"),
-                             m_loginId);
+    QSqlQuery q = BoundQuery::Prepare(QStringLiteral("SELECT COUNT(*) AS Cnt FROM T_TabMaster "
+                                                     "WHERE TabId=:TAB_ID AND LoginId=:DATA_LOGINID"),
+                                      {{":DATA_LOGINID", m_loginId}});
     return IdDraw::DrawUnused([] { return Db::RandomNumberText(5); }, q, QStringLiteral(":TAB_ID"));
 }
 
@@ -66,12 +61,9 @@ QString TableTabMaster::TabNameProblem(const QString &name, const QString &excep
 
 bool TableTabMaster::tabExists(const QString &tabId) const
 {
-    QSqlQuery q = loginQuery(QStringLiteral("SELECT COUNT(*) FROM T_TabMaster "
-                                            "WHERE TabId=:TAB_ID AND LoginId=:DATA_LOGINID"),
-                             m_loginId);
-    q.bindValue(QStringLiteral(":TAB_ID"), tabId);
-    Db::Exec(q);
-    return q.next() && q.value(0).toInt() > 0;
+    return BoundQuery::Count(QStringLiteral("SELECT COUNT(*) FROM T_TabMaster WHERE TabId=:TAB_ID AND LoginId=:DATA_LOGINID"),
+                             {{":TAB_ID", tabId}, {":DATA_LOGINID", m_loginId}})
+        > 0;
 }
 
 NewTabResult TableTabMaster::AddTab(const QString &name, int sortNumber)
@@ -87,92 +79,62 @@ NewTabResult TableTabMaster::AddTab(const QString &name, int sortNumber)
         out.result.message = QStringLiteral("新しいタブのIDを決められませんでした。もう一度お試しください。");
         return out;
     }
-    if (tab.sortNumber < 0) {
-        QSqlQuery q = loginQuery(QStringLiteral("SELECT COALESCE(MAX(SortNumber),0)+1 FROM T_TabMaster "
-                                                "WHERE LoginId=:DATA_LOGINID"),
-                                 m_loginId);
-        Db::Exec(q);
-        tab.sortNumber = q.next() ? q.value(0).toInt() : 1;
-    }
+    if (tab.sortNumber < 0)
+        tab.sortNumber = BoundQuery::Count(QStringLiteral("SELECT COALESCE(MAX(SortNumber),0)+1 FROM T_TabMaster "
+                                                          "WHERE LoginId=:DATA_LOGINID"),
+                                           {{":DATA_LOGINID", m_loginId}});
     out.result = UserWrite::Run([&](StoreResult &r) {
-        QSqlQuery q = Db::CreateQuery(QStringLiteral(
-            "INSERT INTO T_TabMaster(TabId,TabName,LoginId,SortNumber) "
-            "VALUES(:DATA_TABID,:DATA_TABNAME,:DATA_LOGIN_ID,:DATA_SORTNUMBER)"));
-        q.bindValue(QStringLiteral(":DATA_TABID"), tab.tabId);
-        q.bindValue(QStringLiteral(":DATA_TABNAME"), tab.name);
-        q.bindValue(QStringLiteral(":DATA_LOGIN_ID"), m_loginId);
-        q.bindValue(QStringLiteral(":DATA_SORTNUMBER"), tab.sortNumber);
-        Db::Exec(q);
+        BoundQuery::Run(QStringLiteral("INSERT INTO T_TabMaster(TabId,TabName,LoginId,SortNumber) "
+                                       "VALUES(:DATA_TABID,:DATA_TABNAME,:DATA_LOGIN_ID,:DATA_SORTNUMBER)"),
+                        {{":DATA_TABID", tab.tabId},
+                         {":DATA_TABNAME", tab.name},
+                         {":DATA_LOGIN_ID", m_loginId},
+                         {":DATA_SORTNUMBER", tab.sortNumber}});
         r.rows = 1;
         return QString();
     });
     if (out.result.ok)
-        out.tab = tab;
+        out.item = tab;
     return out;
 }
 
 StoreResult TableTabMaster::RenameTab(const QString &tabId, const QString &name)
 {
-    QString current;
-    bool found = false;
-    for (const ListTab &t : Load()) {
-        if (t.tabId == tabId) {
-            current = t.name;
-            found = true;
-        }
-    }
-    if (!found)
+    const QVector<ListTab> tabs = Load();
+    const auto tab = std::find_if(tabs.cbegin(), tabs.cend(), [&](const ListTab &t) { return t.tabId == tabId; });
+    if (tab == tabs.cend())
         return StoreResult{false, 0, tabMissingMessage(tabId)};
-    if (name == current)
+    if (name == tab->name)
         return StoreResult{true, 0, QString()};
     const QString problem = TabNameProblem(name, tabId);
     if (!problem.isEmpty())
         return StoreResult{false, 0, problem};
-    return UserWrite::Run([&](StoreResult &r) {
-        QSqlQuery q = loginQuery(QStringLiteral("UPDATE T_TabMaster SET TabName=:DATA_TABNAME "
-                                                "WHERE TabId=:TAB_ID AND LoginId=:DATA_LOGINID"),
-                                 m_loginId);
-        q.bindValue(QStringLiteral(":DATA_TABNAME"), name);
-        q.bindValue(QStringLiteral(":TAB_ID"), tabId);
-        Db::Exec(q);
-        r.rows = q.numRowsAffected();
-        return QString();
-    });
+    return UserWrite::RunStatement(
+        QStringLiteral("UPDATE T_TabMaster SET TabName=:DATA_TABNAME WHERE TabId=:TAB_ID AND LoginId=:DATA_LOGINID"),
+        {{":DATA_TABNAME", name}, {":TAB_ID", tabId}, {":DATA_LOGINID", m_loginId}});
 }
 
 StoreResult TableTabMaster::DeleteTab(const QString &tabId)
 {
     return UserWrite::Run([&](StoreResult &r) {
-        QSqlQuery place = loginQuery(QStringLiteral("SELECT SortNumber FROM T_TabMaster "
-                                                    "WHERE TabId=:TAB_ID AND LoginId=:DATA_LOGINID"),
-                                     m_loginId);
-        place.bindValue(QStringLiteral(":TAB_ID"), tabId);
-        Db::Exec(place);
+        const BoundQuery::Values tab = {{":TAB_ID", tabId}, {":DATA_LOGINID", m_loginId}};
+        QSqlQuery place = BoundQuery::Run(
+            QStringLiteral("SELECT SortNumber FROM T_TabMaster WHERE TabId=:TAB_ID AND LoginId=:DATA_LOGINID"), tab);
         if (!place.next())
             return tabMissingMessage(tabId);
         const int sortNumber = place.value(0).toInt();
         place.finish();
 
         // The tab's auctions go back to the main list.
-        QSqlQuery back = loginQuery(QStringLiteral("UPDATE T_BidData SET TabId='0' "
-                                                   "WHERE TabId=:TAB_ID AND LoginId=:DATA_LOGINID"),
-                                    m_loginId);
-        back.bindValue(QStringLiteral(":TAB_ID"), tabId);
-        Db::Exec(back);
-        r.rows = back.numRowsAffected();
-
-        QSqlQuery remove = loginQuery(QStringLiteral("DELETE FROM T_TabMaster "
-                                                     "WHERE TabId=:TAB_ID AND LoginId=:DATA_LOGINID"),
-                                      m_loginId);
-        remove.bindValue(QStringLiteral(":TAB_ID"), tabId);
-        Db::Exec(remove);
-
+        r.rows = BoundQuery::Run(QStringLiteral("UPDATE T_BidData SET TabId='0' "
+                                                "WHERE TabId=:TAB_ID AND LoginId=:DATA_LOGINID"),
+                                 tab)
+                     .numRowsAffected();
+        BoundQuery::Run(QStringLiteral("DELETE FROM T_TabMaster WHERE TabId=:TAB_ID AND LoginId=:DATA_LOGINID"), tab);
         // The tabs behind it move up one place.
-        QSqlQuery shift = loginQuery(QStringLiteral("UPDATE T_TabMaster SET SortNumber=SortNumber-1 "
-                                                    "WHERE SortNumber>:SORT_NUMBER AND LoginId=:DATA_LOGINID"),
-                                     m_loginId);
-        shift.bindValue(QStringLiteral(":SORT_NUMBER"), sortNumber);
-        Db::Exec(shift);
+        BoundQuery::Run(QStringLiteral("UPDATE T_TabMaster SET SortNumber=SortNumber-1 "
+                                       "WHERE SortNumber>:SORT_NUMBER AND LoginId=:DATA_LOGINID"),
+                        {{":SORT_NUMBER", sortNumber}, {":DATA_LOGINID", m_loginId}});
         return QString();
     });
 }
@@ -184,10 +146,9 @@ StoreResult TableTabMaster::MoveAuctionsToTab(const QStringList &auctionIds, con
     if (tabId != MainTabId() && !tabExists(tabId))
         return StoreResult{false, 0, QStringLiteral("移動先の") + tabMissingMessage(tabId)};
     return UserWrite::Run([&](StoreResult &r) {
-        QSqlQuery q = loginQuery(QStringLiteral("UPDATE T_BidData SET TabId=:DATA_TABID "
-                                                "WHERE Aid=:AID AND LoginId=:DATA_LOGINID"),
-                                 m_loginId);
-        q.bindValue(QStringLiteral(":DATA_TABID"), tabId);
+        QSqlQuery q = BoundQuery::Prepare(QStringLiteral("UPDATE T_BidData SET TabId=:DATA_TABID "
+                                                         "WHERE Aid=:AID AND LoginId=:DATA_LOGINID"),
+                                          {{":DATA_TABID", tabId}, {":DATA_LOGINID", m_loginId}});
         return UserWrite::UpdateEachAuction(q, auctionIds, m_loginId, r);
     });
 }
@@ -201,13 +162,11 @@ StoreResult TableTabMaster::ReorderTabs(const QStringList &orderedTabIds)
     if (given != stored || given.size() != orderedTabIds.size())
         return StoreResult{false, 0, QStringLiteral("タブの並びが保存されているタブと合わないため、並び順を保存できませんでした。")};
     return UserWrite::Run([&](StoreResult &r) {
-        QSqlQuery q = loginQuery(QStringLiteral("UPDATE T_TabMaster SET SortNumber=:DATA_SORTNUMBER "
-                                                "WHERE TabId=:TAB_ID AND LoginId=:DATA_LOGINID"),
-                                 m_loginId);
+        QSqlQuery q = BoundQuery::Prepare(QStringLiteral("UPDATE T_TabMaster SET SortNumber=:DATA_SORTNUMBER "
+                                                         "WHERE TabId=:TAB_ID AND LoginId=:DATA_LOGINID"),
+                                          {{":DATA_LOGINID", m_loginId}});
         for (int k = 0; k < orderedTabIds.size(); ++k) {
-            q.bindValue(QStringLiteral(":DATA_SORTNUMBER"), k + 1);
-            q.bindValue(QStringLiteral(":TAB_ID"), orderedTabIds.at(k));
-            q.bindValue(QStringLiteral(":DATA_LOGINID"), m_loginId);
+            BoundQuery::Bind(q, {{":DATA_SORTNUMBER", k + 1}, {":TAB_ID", orderedTabIds.at(k)}});
             Db::Exec(q);
             r.rows += q.numRowsAffected();
         }

@@ -18,11 +18,7 @@ struct ListTab
     int sortNumber = 0;
 };
 
-struct NewTabResult
-{
-    StoreResult result;
-    ListTab tab;  // the stored tab when result.ok
-};
+using NewTabResult = StoredItem<ListTab>;
 
 class TableTabMaster
 {

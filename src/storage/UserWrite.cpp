@@ -1,5 +1,6 @@
 #include "storage/UserWrite.h"
 
+#include "storage/BoundQuery.h"
 #include "storage/Database.h"
 
 #include <QSqlError>
@@ -36,6 +37,14 @@ StoreResult Run(const std::function<QString(StoreResult &)> &body)
     }
     db.rollback();
     return StoreResult{false, 0, refusal + QStringLiteral("\n何も変更していません。")};
+}
+
+StoreResult RunStatement(const QString &sql, std::initializer_list<std::pair<const char *, QVariant>> values)
+{
+    return Run([&](StoreResult &r) {
+        r.rows = BoundQuery::Run(sql, values).numRowsAffected();
+        return QString();
+    });
 }
 
 QString UpdateEachAuction(QSqlQuery &update, const QStringList &auctionIds, const QString &loginId,

@@ -3,8 +3,11 @@
 // connection: either every row of it is stored or none is.
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 class QSqlQuery;
 
@@ -13,6 +16,14 @@ struct StoreResult
     bool ok = false;
     int rows = 0;     // rows the change wrote
     QString message;  // when !ok: what went wrong, in words for the user
+};
+
+// A stored change that also hands back the row it made.
+template <typename Item>
+struct StoredItem
+{
+    StoreResult result;
+    Item item;  // valid when result.ok
 };
 
 namespace UserWrite {
@@ -26,6 +37,9 @@ namespace UserWrite {
 //
 // The body must not process GUI events.
 StoreResult Run(const std::function<QString(StoreResult &)> &body);
+
+// One statement (BoundQuery::Run) as its own transaction; rows counts what it wrote.
+StoreResult RunStatement(const QString &sql, std::initializer_list<std::pair<const char *, QVariant>> values);
 
 // Runs `update` once per auction ID, bound as ":AID" (its other values bound
 // beforehand), and adds the rows written to r.rows. Returns a message naming

@@ -12,13 +12,26 @@
 
 namespace DealFixture {
 
-// Opens a new Tessaly.db in `dir` as the main database.
-inline bool openFresh(const QTemporaryDir &dir, QString *error)
+// A new Tessaly.db in a temporary folder, open as the main database while
+// this object lives.
+class ScratchDatabase
 {
-    QDir::setCurrent(dir.path());
-    Tessaly::InitConstants();
-    return Db::OpenMainDatabase(Tessaly::DatabaseFilePath(), error);
-}
+public:
+    ScratchDatabase()
+    {
+        QDir::setCurrent(m_dir.path());
+        Tessaly::InitConstants();
+        m_open = m_dir.isValid() && Db::OpenMainDatabase(Tessaly::DatabaseFilePath(), &m_error);
+    }
+    ~ScratchDatabase() { Db::CloseMainDatabase(); }
+    bool isOpen() const { return m_open; }
+    const QString &error() const { return m_error; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_error;
+    bool m_open = false;
+};
 
 // INSERT INTO table (keys…) VALUES (values…), every value bound.
 inline void insertRow(const QString &table, const QVariantMap &row)

@@ -44,15 +44,10 @@ class TestBidWorkflow : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
+    ScratchDatabase m_db;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(openFresh(m_dir, &error), qPrintable(error));
-    }
-    void cleanupTestCase() { Db::CloseMainDatabase(); }
+    void initTestCase() { QVERIFY2(m_db.isOpen(), qPrintable(m_db.error())); }
 
     void init()
     {

@@ -49,15 +49,10 @@ class TestNaviFolders : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
+    ScratchDatabase m_db;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(openFresh(m_dir, &error), qPrintable(error));
-    }
-    void cleanupTestCase() { Db::CloseMainDatabase(); }
+    void initTestCase() { QVERIFY2(m_db.isOpen(), qPrintable(m_db.error())); }
     void init() { emptyTables(); }
 
     void defaultFolders()
@@ -90,29 +85,30 @@ private slots:
     {
         TableNaviFolderMaster table(Buyer);
         table.EnsureDefaultFolders();
-        NewFolderResult r = table.CreateFolder(QStringLiteral("000"));
-        QVERIFY2(r.result.ok, qPrintable(r.result.message));
-        QCOMPARE(r.folder.id, QStringLiteral("000-002"));
-        QCOMPARE(r.folder.name, QStringLiteral("新規作成0"));
-        QCOMPARE(r.folder.stateIndex, 0);
-        r = table.CreateFolder(QStringLiteral("000"));
-        QCOMPARE(r.folder.id, QStringLiteral("000-003"));
-        QCOMPARE(r.folder.name, QStringLiteral("新規作成1"));
-        // Under 送信 the kind differs, so the names start over.
-        r = table.CreateFolder(QStringLiteral("001"));
-        QCOMPARE(r.folder.id, QStringLiteral("001-002"));
-        QCOMPARE(r.folder.name, QStringLiteral("新規作成0"));
-        QCOMPARE(r.folder.stateIndex, 1);
-        // One level down.
-        r = table.CreateFolder(QStringLiteral("000-002"));
-        QCOMPARE(r.folder.id, QStringLiteral("000-002-000"));
-        QCOMPARE(r.folder.name, QStringLiteral("新規作成0"));
-
-        QVERIFY(table.DeleteFolder(QStringLiteral("000-000")).ok);
-        r = table.CreateFolder(QStringLiteral("000"));
-        QCOMPARE(r.folder.id, QStringLiteral("000-000"));
-        QCOMPARE(r.folder.name, QStringLiteral("新規作成2"));
-
+        struct Step
+        {
+            const char *parent, *id, *name;
+            int kind;
+        };
+        const Step steps[] = {
+            {"000", "000-002", "新規作成0", 0},
+            {"000", "000-003", "新規作成1", 0},
+            {"001", "001-002", "新規作成0", 1},          // another kind: the names start over
+            {"000-002", "000-002-000", "新規作成0", 0},  // one level down
+            {"-", nullptr, nullptr, 0},                   // 000-000 deleted here
+            {"000", "000-000", "新規作成2", 0},          // the gap is used again
+        };
+        for (const Step &step : steps) {
+            if (!step.id) {
+                QVERIFY(table.DeleteFolder(QStringLiteral("000-000")).ok);
+                continue;
+            }
+            const NewFolderResult r = table.CreateFolder(QString::fromUtf8(step.parent));
+            QVERIFY2(r.result.ok, qPrintable(r.result.message));
+            QCOMPARE(r.item.id, QString::fromUtf8(step.id));
+            QCOMPARE(r.item.name, QString::fromUtf8(step.name));
+            QCOMPARE(r.item.stateIndex, step.kind);
+        }
         QVERIFY(!table.CreateFolder(QStringLiteral("005")).result.ok);      // no such parent
         QVERIFY(!TableNaviFolderMaster(Other).CreateFolder(QStringLiteral("000")).result.ok);
         QVERIFY(!table.AddFolder(QString(), QStringLiteral("x"), 0).ok);   // all 999 taken

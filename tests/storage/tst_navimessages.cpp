@@ -46,15 +46,10 @@ class TestNaviMessages : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
+    ScratchDatabase m_db;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(openFresh(m_dir, &error), qPrintable(error));
-    }
-    void cleanupTestCase() { Db::CloseMainDatabase(); }
+    void initTestCase() { QVERIFY2(m_db.isOpen(), qPrintable(m_db.error())); }
 
     // a1: messages 1–3 unopened, 4 opened, 10 unopened, all in 受信; 5 sent.
     // a2: one unopened message in 受信_その他2. The other account has the same
@@ -65,7 +60,7 @@ private slots:
         TableNaviFolderMaster(Buyer).EnsureDefaultFolders();
         TableNaviFolderMaster(Other).EnsureDefaultFolders();
         auction(QStringLiteral("a1"), Buyer, {{QStringLiteral("Title"), QStringLiteral("本のセット")}});
-        insertRow(QStringLiteral("T_DisplayMaster"), {{QStringLiteral("Id"), QStringLiteral("seller-a1")},
+        insertRow(QStringLiteral("T_DisplayMaster"), {{QStringLiteral("Id"), QStringLiteral("Seller-A1")},
                                                       {QStringLiteral("Name"), QStringLiteral("山田")}});
         for (int n : {1, 2, 3, 10})
             message(QStringLiteral("a1"), n, Buyer, QStringLiteral("000"));
@@ -105,6 +100,39 @@ private slots:
         QCOMPARE(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("送信先"));
         QCOMPARE(model.index(0, 0).data(NaviMessageListModel::IconIndexRole).toInt(), 2);
         QCOMPARE(model.unopenedCount(), 0);
+    }
+
+    // Titles and names of a folder with many auctions and sellers (read in one
+    // pass each): every row gets its own, whatever the case of the IDs.
+    void manyAuctionsInAFolder()
+    {
+        QSqlDatabase db = Db::MainConnection();
+        QVERIFY(db.transaction());
+        for (int i = 0; i < 300; ++i) {
+            const QString aid = QStringLiteral("m%1").arg(i);
+            auction(aid.toUpper(), Buyer, {{QStringLiteral("Title"), QStringLiteral("品物 %1").arg(i)}});
+            auction(aid, Other, {{QStringLiteral("Title"), QStringLiteral("other's")}});
+            insertRow(QStringLiteral("T_DisplayMaster"), {{QStringLiteral("Id"), QStringLiteral("SELLER-") + aid},
+                                                          {QStringLiteral("Name"), QStringLiteral("名前 %1").arg(i)}});
+            message(aid, 1, Buyer, QStringLiteral("000-000"));
+            message(aid, 2, Buyer, QStringLiteral("000-000"));
+        }
+        message(QStringLiteral("nobody"), 1, Buyer, QStringLiteral("000-000"));
+        QVERIFY(db.commit());
+
+        NaviMessageListModel model(NaviMessageListModel::FolderLayout);
+        model.loadFolder(Buyer, QStringLiteral("000-000"), 0);
+        QCOMPARE(model.rowCount(), 601);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QString aid = model.message(row).aid;
+            if (aid == QStringLiteral("nobody")) {
+                QCOMPARE(model.message(row).title, QString());
+                continue;
+            }
+            const QString i = aid.mid(1);
+            QCOMPARE(model.message(row).title, QStringLiteral("品物 ") + i);
+            QCOMPARE(model.message(row).name, QStringLiteral("名前 ") + i);
+        }
     }
 
     void auctionList()

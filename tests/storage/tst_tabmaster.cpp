@@ -32,7 +32,7 @@ QString addTab(TableTabMaster &table, const QString &name)
     const NewTabResult r = table.AddTab(name);
     if (!r.result.ok)
         qWarning("%s", qPrintable(r.result.message));
-    return r.tab.tabId;
+    return r.item.tabId;
 }
 
 } // namespace
@@ -41,19 +41,11 @@ class TestTabMaster : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
+    ScratchDatabase m_db;
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(openFresh(m_dir, &error), qPrintable(error));
-    }
-    void cleanupTestCase()
-    {
-        Db::SetRandomSeedClock({});
-        Db::CloseMainDatabase();
-    }
+    void initTestCase() { QVERIFY2(m_db.isOpen(), qPrintable(m_db.error())); }
+    void cleanupTestCase() { Db::SetRandomSeedClock({}); }
     void init() { emptyTables(); }
 
     void addedTabsInOrder()
@@ -72,7 +64,7 @@ private slots:
         // An explicit place is kept.
         const NewTabResult placed = table.AddTab(QStringLiteral("D"), 7);
         QVERIFY(placed.result.ok);
-        QCOMPARE(placed.tab.sortNumber, 7);
+        QCOMPARE(placed.item.sortNumber, 7);
     }
 
     void tabNames_data()
