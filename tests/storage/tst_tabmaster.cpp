@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "DealFixture.h"
+#include "storage/IdDraw.h"
 #include "storage/TableTabMaster.h"
 
 using namespace DealFixture;
@@ -45,7 +46,6 @@ private:
 
 private slots:
     void initTestCase() { QVERIFY2(m_db.isOpen(), qPrintable(m_db.error())); }
-    void cleanupTestCase() { Db::SetRandomSeedClock({}); }
     void init() { emptyTables(); }
 
     void addedTabsInOrder()
@@ -219,26 +219,28 @@ private slots:
         QCOMPARE(names(TableTabMaster(Other).Load()), QStringList{QStringLiteral("1:X")});
     }
 
-    // The identifier the generator will give next is taken already: the new
-    // tab gets another one.
-    void newTabIdSkipsTakenIds()
+    // A drawn identifier the login uses already is drawn again; another
+    // account's tabs do not count.
+    void drawSkipsTakenIds()
     {
-        Db::SetRandomSeedClock([] { return 4242u; });
-        const QString next = Db::RandomNumberText(5);
-        Db::SetRandomSeedClock([] { return 4242u; });
-        insertRow(QStringLiteral("T_TabMaster"), {{QStringLiteral("TabId"), next},
+        insertRow(QStringLiteral("T_TabMaster"), {{QStringLiteral("TabId"), QStringLiteral("12345")},
                                                   {QStringLiteral("TabName"), QStringLiteral("old")},
                                                   {QStringLiteral("LoginId"), Buyer},
                                                   {QStringLiteral("SortNumber"), 1}});
-        TableTabMaster table(Buyer);
-        const QString id = table.NewTabId();
-        QVERIFY(!id.isEmpty());
-        QVERIFY(id != next);
-        QVERIFY(id.at(0) != QLatin1Char('0'));
-        // The same ID is still free for another account.
-        Db::SetRandomSeedClock([] { return 4242u; });
-        QCOMPARE(TableTabMaster(Other).NewTabId(), next);
-        Db::SetRandomSeedClock({});
+        const QStringList script{QStringLiteral("12345"), QStringLiteral("12345"), QStringLiteral("67890")};
+        auto drawFrom = [](const QStringList &draws) {
+            return [draws, next = 0]() mutable { return draws.value(next++); };
+        };
+        for (const QString &login : {Buyer, Other}) {
+            QSqlQuery count = Db::CreateQuery(QStringLiteral(
+                "SELECT COUNT(*) FROM T_TabMaster WHERE TabId=:TAB_ID AND LoginId=:DATA_LOGINID"));
+            count.bindValue(QStringLiteral(":DATA_LOGINID"), login);
+            const QString id = IdDraw::DrawUnused(drawFrom(script), count, QStringLiteral(":TAB_ID"));
+            QCOMPARE(id, login == Buyer ? QStringLiteral("67890") : QStringLiteral("12345"));
+        }
+        const QString fresh = TableTabMaster(Buyer).NewTabId();
+        QCOMPARE(fresh.size(), 5);
+        QVERIFY(fresh != QStringLiteral("12345") && fresh.at(0) != QLatin1Char('0'));
     }
 };
 
