@@ -3,12 +3,12 @@
 #include "storage/BidListQuery.h"
 #include "storage/BoundQuery.h"
 #include "storage/Database.h"
+#include "storage/DistinctIds.h"
 #include "storage/TableNaviFolderMaster.h"
 
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <algorithm>
 #include <functional>
 
 namespace {
@@ -27,85 +27,6 @@ QString missingMessagesText(const QVector<NaviMessageKey> &missing, const QStrin
         .arg(missing.first().number)
         .arg(missing.size() > 1 ? QStringLiteral(" など") : QString(), loginId);
 }
-
-// IDs the site treats without case (auction and seller IDs) compare as the
-// database compares them: ASCII letters folded.
-QString caselessId(const QString &id)
-{
-    const auto upper = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); };
-    if (std::none_of(id.cbegin(), id.cend(), upper))
-        return id;  // shares the text, no copy
-    QString folded = id;
-    for (QChar &c : folded)
-        if (upper(c))
-            c = QChar(c.unicode() + 32);
-    return folded;
-}
-
-// The distinct IDs met in a list, each with the text a two-column query
-// (ID, text) gives it. IDs compare as the database compares them, without
-// case.
-class DistinctIds
-{
-public:
-    // The position of `id` among the distinct IDs.
-    int add(const QString &id)
-    {
-        const auto it = m_seen.constFind(id);  // as stored: mostly the same spelling
-        if (it != m_seen.cend())
-            return it.value();
-        const QString key = caselessId(id);
-        int position = int(m_positions.value(key, -1));
-        if (position < 0) {
-            position = int(m_keys.size());
-            m_keys.append(key);
-            m_positions.insert(key, position);
-        }
-        m_seen.insert(id, position);
-        return position;
-    }
-
-    // The text of every distinct ID, by position ("" where there is none):
-    // one pass over all rows of `allSql` when many IDs are wanted, one
-    // look-up per ID with `oneSql` (":ID") when few are. ":DATA_LOGINID" is
-    // bound unless loginId is null. The first row of an ID wins.
-    QVector<QString> texts(const QString &allSql, const QString &oneSql, const QString &loginId) const
-    {
-        QVector<QString> texts(m_keys.size());
-        QVector<bool> found(m_keys.size(), false);
-        if (m_keys.isEmpty())
-            return texts;
-        const bool oneByOne = m_keys.size() <= 200;
-        QSqlQuery q = Db::CreateQuery(oneByOne ? oneSql : allSql);
-        if (!loginId.isNull())
-            BoundQuery::Bind(q, {{":DATA_LOGINID", loginId}});
-        auto readRows = [&] {
-            Db::Exec(q);
-            while (q.next()) {
-                const int position = int(m_positions.value(caselessId(q.value(0).toString()), -1));
-                if (position >= 0 && !found.at(position)) {
-                    found[position] = true;
-                    texts[position] = textAt(q, 1);
-                }
-            }
-            q.finish();
-        };
-        if (oneByOne) {
-            for (const QString &key : m_keys) {
-                BoundQuery::Bind(q, {{":ID", key}});
-                readRows();
-            }
-        } else {
-            readRows();
-        }
-        return texts;
-    }
-
-private:
-    QHash<QString, int> m_seen;       // as met -> position
-    QHash<QString, int> m_positions;  // caseless -> position
-    QVector<QString> m_keys;          // caseless, by position
-};
 
 // The stored state of one message of the login: found, received, opened.
 struct StoredState
