@@ -46,7 +46,8 @@ public:
     QVector<NaviFolder> Load() const;
 
     // Stores the six default folders when the login has no folder at all, in
-    // one transaction. Returns true when it stored them.
+    // one transaction. Returns true when it stored them; throws
+    // Db::DatabaseError when they could not be stored (then none is).
     bool EnsureDefaultFolders();
 
     // Another folder under the same parent has the name (without case).
