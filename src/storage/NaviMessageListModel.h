@@ -1,0 +1,86 @@
+#pragma once
+// The navi messages a list shows, as a table model: either the messages of
+// one folder (the navi tab) or those of one auction (a list tab's navi
+// panel). Texts only; the view decides fonts, colours and images from the
+// roles below.
+//
+// Folder layout, columns: icon, 商品ID, 商品名, 投稿者 (送信先 in a sent
+// folder), 氏名, No, 件名, メッセージ, 投稿日時; icons 0 unopened, 1 opened,
+// 2 sent. Auction layout: icon, 投稿者, No, 件名, メッセージ, 投稿日; icons 0
+// unopened, 1 opened, 3 sent.
+#include <QAbstractTableModel>
+#include <QVector>
+
+#include "storage/NaviMessageTable.h"
+
+class NaviMessageListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Layout { FolderLayout, AuctionLayout };
+    enum Role {
+        IconIndexRole = Qt::UserRole + 1,  // int, the image of the row
+        UnopenedRole,                      // bool, a received message not opened yet
+        ReceivedRole,                      // bool
+        AuctionIdRole,                     // QString
+        NumberRole                         // int, the message number
+    };
+
+    explicit NaviMessageListModel(Layout layout, QObject *parent = nullptr);
+
+    Layout layout() const { return m_layout; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Column 0 orders by image, the "No" column by number (stable), every
+    // other column by text without case (Shift_JIS order, as the won list).
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // Fills with the messages of one folder of `loginId`; stateIndex 1 (a sent
+    // folder) names column 3 "送信先". Reads only that folder's rows.
+    void loadFolder(const QString &loginId, const QString &folderId, int stateIndex);
+    // Fills with the messages of one auction of `loginId`.
+    void loadAuction(const QString &loginId, const QString &auctionId);
+    void clear();
+
+    const QString &loginId() const { return m_loginId; }
+    const QString &folderId() const { return m_folderId; }    // folder layout
+    const QString &auctionId() const { return m_auctionId; }  // auction layout
+    int stateIndex() const { return m_stateIndex; }
+
+    const NaviMessageRow &message(int row) const { return m_rows.at(row); }
+    int iconIndex(int row) const;
+    // The row of a message, -1 when it is not listed.
+    int findMessage(const QString &auctionId, int number) const;
+    // Unopened messages listed, and the status text "件数：n（未開封：u）".
+    int unopenedCount() const { return m_unopened; }
+    QString statusText() const;
+
+    // Opens (or un-opens) the messages of `rows` in the database and in the
+    // list, in one transaction and one repaint. Rows of sent messages and rows
+    // already in that state are left alone.
+    OpenedChange setOpened(const QList<int> &rows, bool opened);
+    // Shows a change stored elsewhere (the same message opened in another
+    // list) without writing.
+    void showOpened(const QString &auctionId, int number, bool opened);
+    // Files the messages of `rows` in another folder of the same kind and
+    // takes them out of the list (folder layout only).
+    MoveChange moveToFolder(const QList<int> &rows, const QString &targetFolderId);
+
+private:
+    void reset(QVector<NaviMessageRow> rows);
+    QString cellText(const NaviMessageRow &r, int column) const;
+    bool numericColumn(int column) const;
+    void emitRowsChanged(int first, int last);
+
+    Layout m_layout;
+    QString m_loginId;
+    QString m_folderId;
+    QString m_auctionId;
+    int m_stateIndex = 0;
+    int m_unopened = 0;
+    QVector<NaviMessageRow> m_rows;
+};

@@ -1,0 +1,97 @@
+#pragma once
+// The stored trade-navi messages of one login ID (T_Navi): reading a folder
+// or an auction, the unopened counts, opening and un-opening, filing in
+// another folder. Every statement is bound to the login ID.
+//
+// A received message is unopened until the user opens it; a sent message has
+// no opened state. Each change is one transaction.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include "storage/UserWrite.h"
+
+// A message within the login: its auction and its number there.
+struct NaviMessageKey
+{
+    QString aid;
+    int number = 0;
+};
+
+struct NaviMessageRow
+{
+    QString aid;
+    QString title;      // of the auction (T_BidData), folder lists only
+    QString displayId;  // the other party (the seller), folder lists only
+    QString name;       // the seller's name (T_DisplayMaster), folder lists only
+    QString writeId;    // who wrote it, auction lists only
+    int number = 0;
+    QString subject;
+    QString message;
+    QString writeDate;
+    bool received = false;
+    bool opened = false;
+
+    bool unopened() const { return received && !opened; }
+    NaviMessageKey key() const { return {aid, number}; }
+};
+
+struct AuctionNaviCount
+{
+    int total = 0;
+    int unopened = 0;
+};
+
+struct OpenedChange
+{
+    StoreResult result;
+    QVector<int> changed;             // positions in the given keys whose state changed
+    QHash<QString, int> perAuction;   // auction ID -> messages changed
+};
+
+struct MoveChange
+{
+    StoreResult result;
+    int unopenedMoved = 0;  // unopened messages among those moved
+};
+
+class NaviMessageTable
+{
+public:
+    explicit NaviMessageTable(const QString &loginId);
+    virtual ~NaviMessageTable() = default;
+
+    const QString &loginId() const { return m_loginId; }
+
+    // The messages filed in one folder, with the auction title and the
+    // seller's name, in stored order.
+    QVector<NaviMessageRow> LoadFolder(const QString &folderId) const;
+    // The messages of one auction, in stored order.
+    QVector<NaviMessageRow> LoadAuction(const QString &auctionId) const;
+
+    // Folder ID -> unopened messages in it (folders without any are left out).
+    QHash<QString, int> UnopenedByFolder() const;
+    // Unopened messages of the login.
+    int UnopenedTotal() const;
+    // Auction ID -> its message count and unopened count, for the given auctions.
+    QHash<QString, AuctionNaviCount> AuctionCounts(const QStringList &auctionIds) const;
+    // The navi-count column of a won-auction list: "5(2)" with unopened
+    // messages, "5" without, "" when there is no message.
+    static QString NaviCountText(const AuctionNaviCount &count);
+
+    // Opens (or un-opens) received messages. Sent messages and those already
+    // in that state are left as they are; a key that is not a message of this
+    // login refuses the whole change.
+    OpenedChange SetOpened(const QVector<NaviMessageKey> &keys, bool opened);
+    // Files messages of folder `fromFolderId` in `toFolderId`. Both must be
+    // folders of this login of one kind (received or sent) and differ; every
+    // key must be a message of this login in the source folder.
+    MoveChange MoveToFolder(const QVector<NaviMessageKey> &keys, const QString &fromFolderId,
+                            const QString &toFolderId);
+    // Deletes every message of one auction (result.rows counts them).
+    StoreResult DeleteAuctionMessages(const QString &auctionId);
+
+private:
+    QString m_loginId;
+};
