@@ -92,7 +92,13 @@ export TESSALY_DEMO_PASSWORDS='{"demo_buyer":"demo-pass-1","demo_collector":"dem
 echo "site double at $BASE; demo data in $DEMO"
 cd "$DEMO"
 set +e
-"$BUILD/tessaly" "$@"
-rc=$?
-set -e
+"$BUILD/tessaly" "$@" &
+APP_PID=$!
+# A termination request reaches Tessaly, which saves its state and ends.
+trap 'kill -TERM "$APP_PID" 2>/dev/null' TERM INT
+while true; do
+  wait "$APP_PID"
+  rc=$?
+  kill -0 "$APP_PID" 2>/dev/null || break
+done
 exit "$rc"
