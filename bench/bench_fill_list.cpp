@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "core/BidListModel.h"
 #include "core/Constants.h"
@@ -152,17 +153,22 @@ int main(int argc, char **argv)
     const BidListQuery query = BuildListQuery(kLogin, QStringLiteral("0"), QString(), QString(), QString(),
                                               2, 2, 2, 2, 2);
 
-    // Warm up both paths once, then alternate and keep the best of each.
+    // Warm up both paths once, then alternate; the medians count.
     int plainRows = 0, fillRows = 0;
     plainRead(query, &plainRows);
     fill(frame, &fillRows);
-    qint64 bestPlain = std::numeric_limits<qint64>::max();
-    qint64 bestFill = std::numeric_limits<qint64>::max();
-    for (int round = 0; round < 5; ++round) {
-        bestPlain = std::min(bestPlain, plainRead(query, &plainRows));
-        bestFill = std::min(bestFill, fill(frame, &fillRows));
+    std::vector<qint64> plainTimes, fillTimes;
+    for (int round = 0; round < 7; ++round) {
+        plainTimes.push_back(plainRead(query, &plainRows));
+        fillTimes.push_back(fill(frame, &fillRows));
         QCoreApplication::processEvents();
     }
+    auto median = [](std::vector<qint64> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const qint64 bestPlain = median(plainTimes);
+    const qint64 bestFill = median(fillTimes);
 
     QTextStream out(stdout);
     out << "rows: fill " << fillRows << ", plain read " << plainRows << "\n";

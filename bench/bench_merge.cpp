@@ -9,7 +9,11 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <QVariant>
+
+#include <sqlite3.h>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -69,28 +73,33 @@ bool prepare(const QTemporaryDir &dir)
     return true;
 }
 
-// The same rows inserted as they are, one prepared statement, one transaction.
+// The same rows inserted as they are, one prepared statement, one
+// transaction, through the same access path the merge uses: statements
+// prepared on the SQLite connection under the main connection.
 Q_NEVER_INLINE qint64 bareInsert(const QList<CollectedBid> &rows)
 {
     QElapsedTimer t;
     t.start();
-    QSqlDatabase db = Db::MainConnection();
-    db.transaction();
-    QSqlQuery q = Db::CreateQuery(QStringLiteral(
-        "INSERT INTO T_BidData(Aid,Title,DisplayId,Price,EndDataTime,Url,[Index],UpdateFlg,LoginId) "
-        "VALUES(:a,:t,:s,:p,:e,:u,:i,true,:l)"));
+    const QVariant handle = Db::MainConnection().driver()->handle();
+    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    const char *sql = "INSERT INTO T_BidData(Aid,Title,DisplayId,Price,EndDataTime,Url,[Index],UpdateFlg,LoginId) "
+                      "VALUES(?,?,?,?,?,?,?,true,?)";
+    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    const QByteArray login = Login.toUtf8();
     for (const CollectedBid &b : rows) {
-        q.bindValue(QStringLiteral(":a"), b.Aid);
-        q.bindValue(QStringLiteral(":t"), b.Title);
-        q.bindValue(QStringLiteral(":s"), b.DisplayId);
-        q.bindValue(QStringLiteral(":p"), b.Price);
-        q.bindValue(QStringLiteral(":e"), b.EndDateTime);
-        q.bindValue(QStringLiteral(":u"), b.Url);
-        q.bindValue(QStringLiteral(":i"), b.Index);
-        q.bindValue(QStringLiteral(":l"), Login);
-        Db::Exec(q);
+        const QByteArray fields[] = {b.Aid.toUtf8(), b.Title.toUtf8(), b.DisplayId.toUtf8(), b.Price.toUtf8(),
+                                     b.EndDateTime.toUtf8(), b.Url.toUtf8()};
+        for (int k = 0; k < 6; ++k)
+            sqlite3_bind_text(stmt, k + 1, fields[k].constData(), int(fields[k].size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(stmt, 7, b.Index);
+        sqlite3_bind_text(stmt, 8, login.constData(), int(login.size()), SQLITE_TRANSIENT);
+        sqlite3_step(stmt);
+        sqlite3_reset(stmt);
     }
-    db.commit();
+    sqlite3_finalize(stmt);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     return t.nsecsElapsed();
 }
 

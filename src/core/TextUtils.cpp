@@ -150,7 +150,7 @@ MonthDayTime parseSiteTime(const QString &text)
         && (in.spaces(), (r.minute = in.number()) >= 0);
     ok = ok && (in.spaces(), in.peek() < 0);
     if (!ok || r.month < 1 || r.month > 12 || r.day < 1 || r.day > 31 || r.hour > 23 || r.minute > 59)
-        throw std::invalid_argument(("not a month/day hour:minute: " + text).toStdString());
+        throw std::invalid_argument("not a month/day hour:minute: " + text.toStdString());
     return r;
 }
 
@@ -181,7 +181,7 @@ QDate completeYear(const MonthDayTime &t, const QDate &today, const QString &tex
             nearest = c;
     }
     if (!nearest.isValid())
-        throw std::invalid_argument(("not a valid date: " + text).toStdString());
+        throw std::invalid_argument("not a valid date: " + text.toStdString());
     return nearest;
 }
 
@@ -335,7 +335,7 @@ QString EndTimeWithYear(const QString &text, const QDate &today)
     const MonthDayTime t = parseSiteTime(text);
     const QDate d = completeYear(t, today, text);
     if (d.year() < 1000 || d.year() > 9999)
-        throw std::invalid_argument(("not a four-digit year: " + text).toStdString());
+        throw std::invalid_argument("not a four-digit year: " + text.toStdString());
     // "YYYY年MM月DD日 HH時MM分", written in place: this runs for every row a
     // list download merges.
     char16_t out[18];

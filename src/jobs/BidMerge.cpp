@@ -251,7 +251,22 @@ BidMergeResult MergeNewOnly(const QString &loginId, const QList<CollectedBid> &r
 
         // An auction this login already stores (the scan ran past a stop that
         // was missing from the site) is not stored a second time: it gets its
-        // new position back, like a known row of a full download.
+        // new position back, like a known row of a full download. One query
+        // finds them all.
+        QJsonArray collected;
+        for (const CollectedBid &row : rows)
+            collected.append(row.Aid);
+        QSqlQuery known = Db::CreateQuery(QStringLiteral("SELECT DISTINCT Aid FROM ") + table()
+                                          + QStringLiteral(" WHERE LoginId=:DATA_LOGINID"
+                                                           " AND Aid IN (SELECT value FROM json_each(:DATA_AIDS))"));
+        known.bindValue(QStringLiteral(":DATA_LOGINID"), loginId);
+        known.bindValue(QStringLiteral(":DATA_AIDS"), QString::fromUtf8(QJsonDocument(collected).toJson(QJsonDocument::Compact)));
+        Db::Exec(known);
+        QSet<QString> stored;
+        while (known.next())
+            stored.insert(known.value(0).toString().toLower());
+        known.finish();
+
         RowStatement refresh(QStringLiteral("UPDATE ") + table()
                              + QStringLiteral(" SET [Index]=:DATA_INDEX,UpdateFlg=true,DeleteFlg=false"
                                               " WHERE Aid=:DATA_AID AND LoginId=:DATA_LOGINID"));
@@ -261,11 +276,11 @@ BidMergeResult MergeNewOnly(const QString &loginId, const QList<CollectedBid> &r
         Merger merger(loginId);
         result.Inserted.reserve(rows.size());
         for (const CollectedBid &row : rows) {
-            refresh.bind(refreshIndex, row.Index);
-            refresh.bind(refreshAid, row.Aid);
-            refresh.bind(refreshLogin, loginId);
-            refresh.exec();
-            if (refresh.changes() > 0) {
+            if (stored.contains(row.Aid.toLower())) {
+                refresh.bind(refreshIndex, row.Index);
+                refresh.bind(refreshAid, row.Aid);
+                refresh.bind(refreshLogin, loginId);
+                refresh.exec();
                 if (shownAids.contains(row.Aid))
                     result.NewIndex.insert(row.Aid, row.Index);
                 continue;

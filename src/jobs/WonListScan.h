@@ -39,7 +39,7 @@ public:
     virtual void checkPause() {}
     virtual bool stopRequested() { return false; }
     // True when `aid` is the auction at which the download ends.
-    virtual bool isStopAid(std::string_view aid) { return false; }
+    virtual bool isStopAid(std::string_view /*aid*/) { return false; }
     // One complete row; true when it was the last one announced.
     virtual bool row(const Row &row) = 0;
 };

@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkCookieJar>
@@ -264,7 +267,7 @@ QWebEngineProfile *CookieStore::defaultProfile()
             return s.defaultProfile;
     }
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-    const QString dir = Tessaly::AppDirectory() + QStringLiteral("/browser");
+    const QString dir = defaultProfileDir();
     QDir().mkpath(dir);
     auto *profile = new QWebEngineProfile(QStringLiteral("Tessaly"));
     profile->setPersistentStoragePath(dir);
@@ -278,4 +281,55 @@ QWebEngineProfile *CookieStore::defaultProfile()
     qAddPostRoutine(deleteDefaultProfile);
     attachProfile(profile);
     return profile;
+}
+
+QString CookieStore::defaultProfileDir()
+{
+    return Tessaly::AppDirectory() + QStringLiteral("/browser");
+}
+
+int CookieStore::loadPersistedCookies(const QString &profileDir)
+{
+    const QString dir = profileDir.isEmpty() ? defaultProfileDir() : profileDir;
+    const QString path = dir + QStringLiteral("/Cookies");
+    if (!QFileInfo::exists(path))
+        return 0;
+    // Times in the browser's file count microseconds from 1601-01-01 UTC.
+    const QDateTime epoch(QDate(1601, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<QNetworkCookie> cookies;
+    const QString connection = QStringLiteral("tessaly-browser-cookies");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT host_key, name, value, path, expires_utc, is_secure, is_httponly "
+                                      "FROM cookies WHERE is_persistent=1 AND has_expires=1 AND value<>''"))) {
+                while (q.next()) {
+                    const QDateTime expires = epoch.addMSecs(q.value(4).toLongLong() / 1000);
+                    if (expires <= now)
+                        continue;
+                    QNetworkCookie c(q.value(1).toString().toUtf8(), q.value(2).toString().toUtf8());
+                    const QString host = q.value(0).toString();
+                    // A host-only cookie is stored without its leading dot.
+                    c.setDomain(host);
+                    c.setPath(q.value(3).toString());
+                    c.setExpirationDate(expires);
+                    c.setSecure(q.value(5).toBool());
+                    c.setHttpOnly(q.value(6).toBool());
+                    cookies.append(c);
+                }
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    Shared &s = shared();
+    QMutexLocker lock(&s.mutex);
+    int taken = 0;
+    for (const QNetworkCookie &c : std::as_const(cookies))
+        taken += applyLocked(s, c).has_value() ? 1 : 0;
+    return taken;
 }

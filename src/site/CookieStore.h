@@ -40,4 +40,12 @@ public:
     // AppDirectory()/browser, attached to the store. Made on the first call
     // (which starts the browser engine); call on the GUI thread.
     static QWebEngineProfile *defaultProfile();
+
+    // The lasting cookies the browser profile kept from an earlier run (a
+    // session that stays logged in), read straight from its files into the
+    // store, so the program's own requests carry them before the browser
+    // engine starts. Cookies the browser keeps encrypted, session cookies and
+    // expired ones are left out. Returns how many were taken.
+    static int loadPersistedCookies(const QString &profileDir = QString());
+    static QString defaultProfileDir();
 };

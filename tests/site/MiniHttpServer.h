@@ -34,7 +34,7 @@ public:
     };
     using Handler = std::function<std::optional<QByteArray>(const Request &)>;
 
-    explicit MiniHttpServer(Handler handler, QSslCertificate certificate = {}, QSslKey key = {})
+    explicit MiniHttpServer(Handler handler, QSslCertificate certificate = QSslCertificate(), QSslKey key = QSslKey())
         : m_handler(std::move(handler)), m_certificate(std::move(certificate)), m_key(std::move(key))
     {
         m_thread.reset(QThread::create([this] { run(); }));

@@ -3,6 +3,7 @@
 #include "core/BidColumns.h"
 #include "core/Constants.h"
 #include "core/StoredColor.h"
+#include "site/CookieStore.h"
 #include "site/PasswordStore.h"
 #include "storage/Database.h"
 #include "storage/IniFile.h"
@@ -599,6 +600,8 @@ void TFormNavi::AppIdle()
     if (m_idleDone || !m_databaseOpen || m_closing)
         return;
     m_idleDone = true;
+    // A session the browser kept from the last run counts from the start.
+    CookieStore::loadPersistedCookies();
     // Keep the text the user had in the box while the list is filled.
     const QString typedId = m_bars->ComboBoxLoginId->currentText();
     try {
