@@ -24,6 +24,8 @@
 #include "ui/main/StartupBatch.h"
 #include "ui/main/TrayController.h"
 #include "ui/main/WheelRule.h"
+#include "ui/windows/FormEvaluationTemplate.h"
+#include "ui/windows/FormNaviTemplate.h"
 #include "ui/windows/FormVersion.h"
 
 #include <QAction>
@@ -210,6 +212,8 @@ void TFormNavi::RouteCommands()
         TFormVersion dialog(this);
         dialog.exec();
     });
+    connect(a.ActionShowNaviTemplate, &QAction::triggered, this, [this] { OpenTemplateEditor(0); });
+    connect(a.ActionShowEvaluationTemplate, &QAction::triggered, this, [this] { OpenTemplateEditor(1); });
     connect(a.PopupMenuTrayRestore, &QAction::triggered, m_tray, &TrayController::Restore);
     connect(a.PopupMenuTrayAppExit, &QAction::triggered, m_tray, &TrayController::Exit);
     connect(a.PopupMenuListBoxMessageDelete, &QAction::triggered, w.ListBoxMessage, &QListWidget::clear);
@@ -231,6 +235,21 @@ void TFormNavi::RouteCommands()
         if (m_shown && !m_closing)
             PageControlMainChange();
     });
+}
+
+void TFormNavi::OpenTemplateEditor(int kind)
+{
+    TemplateEditorWindow *editor = nullptr;
+    if (kind == 0)
+        editor = new TFormNaviTemplate(this);
+    else
+        editor = new TFormEvaluationTemplate(this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->setWindowModality(Qt::ApplicationModal);
+    editor->SetMainNaviFont(m_widgets->MemoNavi->font());
+    // What the editor changed shows in the side bar at once.
+    connect(editor, &TemplateEditorWindow::TemplatesChanged, m_sideBar, &SideBarController::Reload);
+    editor->show();
 }
 
 void TFormNavi::ApplySettingsToFrame(TFrameBid *frame)

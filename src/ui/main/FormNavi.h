@@ -89,6 +89,8 @@ public:
     void UpdateNaviActions(const QString &folderId, int stateIndex);
     // Enables every command by the one rule (job, login, active page).
     void ApplyActionRules();
+    // The navi (0) or evaluation (1) template editor, modal.
+    void OpenTemplateEditor(int kind);
 
     // ---- handlers ----------------------------------------------------------------------
     void FormShow();

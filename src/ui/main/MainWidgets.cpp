@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -143,7 +144,7 @@ void MainWidgets::BuildCentralArea(MainActions &a)
         connect(close, &QToolButton::clicked, this, &MainWidgets::templateTreeCloseClicked);
         topRow->addWidget(PanelLeftTreeTop, 1);
         topRow->addWidget(close);
-        TreeViewLeftTemplateTree = new QTreeWidget(PanelLeftTemplateTree);
+        TreeViewLeftTemplateTree = new QTreeView(PanelLeftTemplateTree);
         TreeViewLeftTemplateTree->setObjectName(QStringLiteral("TreeViewLeftTemplateTree"));
         TreeViewLeftTemplateTree->setHeaderHidden(true);
         col->addWidget(top);

@@ -16,6 +16,7 @@ class QSplitter;
 class QStatusBar;
 class QTabWidget;
 class QToolButton;
+class QTreeView;
 class QTreeWidget;
 class QWidget;
 class TFrameBid;
@@ -40,7 +41,7 @@ public:
     QToolButton *SpeedButtonLeftPrint = nullptr;
     QWidget *PanelLeftTemplateTree = nullptr;
     QLabel *PanelLeftTreeTop = nullptr;
-    QTreeWidget *TreeViewLeftTemplateTree = nullptr;
+    QTreeView *TreeViewLeftTemplateTree = nullptr;
     QSplitter *SplitterLeftTemplateTree = nullptr;
     QWidget *PanelMain = nullptr;
     QTabWidget *PageControlMain = nullptr;
