@@ -59,6 +59,8 @@ void SideBarController::load(int kind)
         }
         view->setModel(m_evaluationTemplates);
     }
+    // Folders only in the navi tree; the evaluation list is flat.
+    view->setRootIsDecorated(kind == 0);
     view->scrollToTop();
 }
 
