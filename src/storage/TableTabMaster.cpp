@@ -153,6 +153,35 @@ StoreResult TableTabMaster::MoveAuctionsToTab(const QStringList &auctionIds, con
     });
 }
 
+StoreResult TableTabMaster::MoveRowsToTab(const QList<BidRowKey> &rows, const QString &tabId)
+{
+    if (rows.isEmpty())
+        return StoreResult{false, 0, QStringLiteral("移動する行を選択してください")};
+    if (tabId != MainTabId() && !tabExists(tabId))
+        return StoreResult{false, 0, QStringLiteral("移動先の") + tabMissingMessage(tabId)};
+    return UserWrite::Run([&](StoreResult &r) {
+        QSqlQuery q = BoundQuery::Prepare(QStringLiteral("UPDATE T_BidData SET TabId=:DATA_TABID "
+                                                         "WHERE Aid=:AID AND DisplayId=:DISPLAY_ID "
+                                                         "AND LoginId=:DATA_LOGINID"),
+                                          {{":DATA_TABID", tabId}, {":DATA_LOGINID", m_loginId}});
+        QStringList missing;
+        for (const BidRowKey &row : rows) {
+            BoundQuery::Bind(q, {{":AID", row.aid}, {":DISPLAY_ID", row.displayId}});
+            Db::Exec(q);
+            if (q.numRowsAffected() > 0)
+                r.rows += q.numRowsAffected();
+            else
+                missing << row.aid + QLatin1Char('/') + row.displayId;
+        }
+        if (missing.isEmpty())
+            return QString();
+        return QStringLiteral("%1行（%2%3）はログインID「%4」の落札データにありません。")
+            .arg(missing.size())
+            .arg(missing.mid(0, 3).join(QStringLiteral("、")), missing.size() > 3 ? QStringLiteral(" など") : QString(),
+                 m_loginId);
+    });
+}
+
 StoreResult TableTabMaster::ReorderTabs(const QStringList &orderedTabIds)
 {
     QSet<QString> stored;
