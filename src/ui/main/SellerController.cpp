@@ -30,6 +30,7 @@ SellerController::SellerController(ShellPort &shell, SellerPanel &panel, const M
 {
     OpenUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     connect(&m_panel, &SellerPanel::saveRequested, this, &SellerController::SaveSellerInfo);
+    connect(&m_panel, &SellerPanel::messageDropped, this, &SellerController::CaptureSellerInfo);
 }
 
 QString SellerController::storedMail(const QString &sellerId)

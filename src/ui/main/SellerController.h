@@ -35,8 +35,9 @@ public:
     // "保存": stores name and mail address as shown; every list shows the name.
     void SaveSellerInfo();
 
-    // "出品者情報取得(&I)": name and mail address picked out of the active
-    // message text by the keyword lists; nothing is stored until "保存".
+    // "出品者情報取得(&I)", or a navi message dropped on the panel: name and
+    // mail address picked out of the active message text by the keyword
+    // lists; nothing is stored until "保存".
     void CaptureSellerInfo();
     // The same for a text of the caller's (a message shown elsewhere).
     void CaptureFrom(const QString &message);

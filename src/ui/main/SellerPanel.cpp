@@ -1,6 +1,9 @@
 #include "ui/main/SellerPanel.h"
 
+#include <QAbstractItemView>
+#include <QDropEvent>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +15,7 @@ SellerPanel::SellerPanel(QWidget *parent) : QFrame(parent)
     setObjectName(QStringLiteral("PanelDisplayInfo"));
     setFrameShape(QFrame::StyledPanel);
     setFixedHeight(30);
+    setAcceptDrops(true);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 2, 2);
@@ -58,4 +62,38 @@ SellerPanel::SellerPanel(QWidget *parent) : QFrame(parent)
     row->addWidget(BitBtnDisplaySave);
     row->addStretch(1);
     row->addWidget(ToolButtonPanelDisplayClose);
+}
+
+bool SellerPanel::isOneMessage(const QDropEvent *event)
+{
+    const auto *list = qobject_cast<const QAbstractItemView *>(event->source());
+    if (!list || !list->objectName().contains(QLatin1String("Navi")) || !list->selectionModel())
+        return false;
+    return list->selectionModel()->selectedRows().size() < 2;
+}
+
+void SellerPanel::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (isOneMessage(event))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void SellerPanel::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (isOneMessage(event))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void SellerPanel::dropEvent(QDropEvent *event)
+{
+    if (!isOneMessage(event)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit messageDropped();
 }

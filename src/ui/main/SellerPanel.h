@@ -5,6 +5,9 @@
 // and stores.
 #include <QFrame>
 
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -25,4 +28,15 @@ signals:
     // "保存", or Ctrl+S in one of the three edits.
     void saveRequested();
     void closeRequested();
+    // One navi message was dropped on the panel: its seller data is wanted.
+    void messageDropped();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    // A drag of one message from a navi list.
+    static bool isOneMessage(const QDropEvent *event);
 };
