@@ -12,10 +12,7 @@ ThreadBidDetailedDownload::~ThreadBidDetailedDownload()
 
 QByteArray ThreadBidDetailedDownload::FetchPage(const QString &url)
 {
-    html page;
-    page.Get(url);
-    page.ToShiftJis();
-    return page.PageText();
+    return html::GetInCp932(url);
 }
 
 void ThreadBidDetailedDownload::Work()

@@ -139,12 +139,20 @@ StoreResult TableTabMaster::DeleteTab(const QString &tabId)
     });
 }
 
+QString TableTabMaster::moveProblem(bool nothingToMove, const QString &tabId) const
+{
+    if (nothingToMove)
+        return QStringLiteral("移動する行を選択してください");
+    if (tabId != MainTabId() && !tabExists(tabId))
+        return QStringLiteral("移動先の") + tabMissingMessage(tabId);
+    return QString();
+}
+
 StoreResult TableTabMaster::MoveAuctionsToTab(const QStringList &auctionIds, const QString &tabId)
 {
-    if (auctionIds.isEmpty())
-        return StoreResult{false, 0, QStringLiteral("移動する行を選択してください")};
-    if (tabId != MainTabId() && !tabExists(tabId))
-        return StoreResult{false, 0, QStringLiteral("移動先の") + tabMissingMessage(tabId)};
+    const QString problem = moveProblem(auctionIds.isEmpty(), tabId);
+    if (!problem.isEmpty())
+        return StoreResult{false, 0, problem};
     return UserWrite::Run([&](StoreResult &r) {
         QSqlQuery q = BoundQuery::Prepare(QStringLiteral("UPDATE T_BidData SET TabId=:DATA_TABID "
                                                          "WHERE Aid=:AID AND LoginId=:DATA_LOGINID"),
@@ -155,10 +163,9 @@ StoreResult TableTabMaster::MoveAuctionsToTab(const QStringList &auctionIds, con
 
 StoreResult TableTabMaster::MoveRowsToTab(const QList<BidRowKey> &rows, const QString &tabId)
 {
-    if (rows.isEmpty())
-        return StoreResult{false, 0, QStringLiteral("移動する行を選択してください")};
-    if (tabId != MainTabId() && !tabExists(tabId))
-        return StoreResult{false, 0, QStringLiteral("移動先の") + tabMissingMessage(tabId)};
+    const QString problem = moveProblem(rows.isEmpty(), tabId);
+    if (!problem.isEmpty())
+        return StoreResult{false, 0, problem};
     return UserWrite::Run([&](StoreResult &r) {
         QSqlQuery q = BoundQuery::Prepare(QStringLiteral("UPDATE T_BidData SET TabId=:DATA_TABID "
                                                          "WHERE Aid=:AID AND DisplayId=:DISPLAY_ID "

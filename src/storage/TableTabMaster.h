@@ -78,6 +78,8 @@ public:
 
 private:
     bool tabExists(const QString &tabId) const;
+    // Why nothing can be moved into tab `tabId`; empty when it can.
+    QString moveProblem(bool nothingToMove, const QString &tabId) const;
 
     QString m_loginId;
 };

@@ -236,15 +236,23 @@ void ListTabController::AddTab()
     rebuildMoveMenus();
 }
 
+QWidget *ListTabController::activeUserPage(QString *tabId, QString *name) const
+{
+    const int tag = TagAt(m_pages->currentIndex());
+    if (tag == MainTag || tag == NaviTag)
+        return nullptr;
+    QWidget *page = m_pages->currentWidget();
+    *tabId = page->property("tabId").toString();
+    *name = page->property("tabName").toString();
+    return page;
+}
+
 void ListTabController::RenameActiveTab()
 {
-    const int index = m_pages->currentIndex();
-    const int tag = TagAt(index);
-    if (tag == MainTag || tag == NaviTag)
+    QString tabId, old;
+    QWidget *page = activeUserPage(&tabId, &old);
+    if (!page)
         return;
-    QWidget *page = m_pages->widget(index);
-    const QString tabId = page->property("tabId").toString();
-    const QString old = page->property("tabName").toString();
     QString name;
     if (!askTabName(QStringLiteral("新しいタブ名を入力してください"), old, tabId, &name) || name == old)
         return;
@@ -254,19 +262,16 @@ void ListTabController::RenameActiveTab()
         return;
     }
     page->setProperty("tabName", name);
-    m_pages->setTabText(index, menuCaption(name));
+    m_pages->setTabText(m_pages->indexOf(page), menuCaption(name));
     rebuildMoveMenus();
 }
 
 void ListTabController::DeleteActiveTab()
 {
-    const int index = m_pages->currentIndex();
-    const int tag = TagAt(index);
-    if (tag == MainTag || tag == NaviTag)
+    QString tabId, name;
+    if (!activeUserPage(&tabId, &name))
         return;
-    QWidget *page = m_pages->widget(index);
-    const QString tabId = page->property("tabId").toString();
-    const QString name = page->property("tabName").toString();
+    const int index = m_pages->currentIndex();
     if (!Confirm(QStringLiteral("タブ削除"), QStringLiteral("【") + name + QStringLiteral("】タブを削除しますか？")))
         return;
 

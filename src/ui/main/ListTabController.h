@@ -81,6 +81,8 @@ protected:
 private:
     QWidget *addPage(const QString &tabId, const QString &name, int index, bool listLoaded);
     void removePage(int index);
+    // The active tab's page when it is a user tab, with its ID and name.
+    QWidget *activeUserPage(QString *tabId, QString *name) const;
     void rebuildMoveMenus();
     // Asks for a tab name until it is usable; false on Cancel.
     bool askTabName(const QString &title, QString name, const QString &exceptTabId, QString *answer);
