@@ -104,6 +104,14 @@ const QByteArray &html::PageText() const
     return m_pageText;
 }
 
+QByteArray html::GetInCp932(const QString &url)
+{
+    html page;
+    page.Get(url);
+    page.ToShiftJis();
+    return page.PageText();
+}
+
 const QString &html::FormData() const
 {
     return m_formData;

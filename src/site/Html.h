@@ -44,6 +44,9 @@ public:
     void ToShiftJis();
     // The page text: the body of the last response (after ToShiftJis, CP932).
     const QByteArray &PageText() const;
+    // One page by GET with a transport of its own, in CP932; empty when the
+    // request failed.
+    static QByteArray GetInCp932(const QString &url);
 
     // The form data collected so far.
     const QString &FormData() const;

@@ -16,6 +16,7 @@ States Compute(const Context &c)
     s.downloadAll = downloads;
     s.naviDownload = downloads && !naviTab;
     s.detailDownload = downloads && c.pageTag == 0;
+    s.promptDownload = downloads;
 
     s.stopJob = jobBusy && !c.stopQuestionOpen;
     s.login = c.databaseOpen && !jobBusy && !loginBusy;

@@ -21,6 +21,7 @@ struct States
     bool downloadNew = false;      // ActionBidDownloadNow
     bool downloadAll = false;      // ActionBidDownload
     bool detailDownload = false;   // ActionBidDetailedDownload
+    bool promptDownload = false;   // ActionBidPromptDecisionDownload
     bool naviDownload = false;     // ActionNaviDownloadSelect, ActionNaviDownloadShow
     bool stopJob = false;          // "ダウンロード中止(&Q)"
     bool login = false;            // the login buttons, the login menus, the tray logins

@@ -15,15 +15,18 @@
 #include "ui/main/EndTimeRefresher.h"
 #include "ui/main/FrameBid.h"
 #include "ui/main/JobHome.h"
+#include "ui/main/ListTabController.h"
 #include "ui/main/LoginController.h"
 #include "ui/main/MainActions.h"
 #include "ui/main/MainToolBars.h"
 #include "ui/main/MainWidgets.h"
+#include "ui/main/SellerController.h"
 #include "ui/main/Session.h"
 #include "ui/main/SideBarController.h"
 #include "ui/main/StartupBatch.h"
 #include "ui/main/TrayController.h"
 #include "ui/main/WheelRule.h"
+#include "ui/main/WorkflowController.h"
 #include "ui/windows/FormEvaluationTemplate.h"
 #include "ui/windows/FormNaviTemplate.h"
 #include "ui/windows/FormVersion.h"
@@ -174,6 +177,7 @@ void TFormNavi::CreateParts()
 
     m_tabPages.insert(MainTabTag, m_widgets->TabSheetBid);
     ConnectFrame(m_widgets->FrameBidMain);
+    CreateDealParts();
 }
 
 void TFormNavi::RouteCommands()
@@ -235,6 +239,7 @@ void TFormNavi::RouteCommands()
         if (m_shown && !m_closing)
             PageControlMainChange();
     });
+    RouteDealCommands();
 }
 
 void TFormNavi::OpenTemplateEditor(int kind)
@@ -287,6 +292,8 @@ void TFormNavi::ConnectFrame(TFrameBid *frame)
     connect(frame, &TFrameBid::showSellerInfo, this, &TFormNavi::ShowSellerInfo);
     connect(frame, &TFrameBid::clearSellerInfo, this, &TFormNavi::ClearSellerInfo);
     connect(frame, &TFrameBid::naviActionsUpdateRequested, this, [this] { UpdateNaviActions(QString(), -1); });
+    connect(frame, &TFrameBid::flagToggleRequested, this,
+            [this, frame](int flagIndex, bool set) { m_workflow->ToggleFlagCell(frame, flagIndex, set); });
     connect(frame, &TFrameBid::memoPanelCloseRequested, this, [this] {
         m_actions->ActionShowMemoWrite->setChecked(false);
         ActionShowMemoWriteExecute();
@@ -406,14 +413,10 @@ void TFormNavi::ApplyListColors()
 
 void TFormNavi::ApplyFontSettings()
 {
-    const QFont bidFont = FontFromRecord(m_settings.ListViewBidFont, m_settings.ListViewBidFont.size);
     const QFont naviFont = FontFromRecord(m_settings.ListViewNaviFont, m_settings.ListViewNaviFont.size);
     const QFont memoFont = FontFromRecord(m_settings.MemoNaviFont, NaviFontSize());
-    for (TFrameBid *f : Frames()) {
-        f->setListFont(bidFont, ColorFromStored(m_settings.ListViewBidFont.color));
-        f->setNaviListFont(naviFont, ColorFromStored(m_settings.ListViewNaviFont.color));
-        f->setMemoFont(memoFont, ColorFromStored(m_settings.MemoNaviFont.color));
-    }
+    for (TFrameBid *f : Frames())
+        ApplyFontsToFrame(f);
     QTreeWidget *list = m_widgets->ListViewNavi;
     list->setFont(naviFont);
     QPalette pal = list->palette();
@@ -424,6 +427,16 @@ void TFormNavi::ApplyFontSettings()
     pal = memo->palette();
     pal.setColor(QPalette::Text, ColorFromStored(m_settings.MemoNaviFont.color));
     memo->setPalette(pal);
+}
+
+void TFormNavi::ApplyFontsToFrame(TFrameBid *frame)
+{
+    frame->setListFont(FontFromRecord(m_settings.ListViewBidFont, m_settings.ListViewBidFont.size),
+                       ColorFromStored(m_settings.ListViewBidFont.color));
+    frame->setNaviListFont(FontFromRecord(m_settings.ListViewNaviFont, m_settings.ListViewNaviFont.size),
+                           ColorFromStored(m_settings.ListViewNaviFont.color));
+    frame->setMemoFont(FontFromRecord(m_settings.MemoNaviFont, NaviFontSize()),
+                       ColorFromStored(m_settings.MemoNaviFont.color));
 }
 
 int TFormNavi::NaviFontSize() const
@@ -454,14 +467,12 @@ void TFormNavi::UpdateNaviActions(const QString &folderId, int stateIndex)
 
 void TFormNavi::ShowSellerInfo(const QString &displayId, const QString &name)
 {
-    m_widgets->LabelDisplayId->setText(displayId);
-    m_widgets->LabelDisplayName->setText(name);
+    m_seller->ShowSellerInfo(displayId, name);
 }
 
 void TFormNavi::ClearSellerInfo()
 {
-    m_widgets->LabelDisplayId->clear();
-    m_widgets->LabelDisplayName->clear();
+    m_seller->ClearSellerInfo();
 }
 
 void TFormNavi::ApplyActionRules()
@@ -506,6 +517,12 @@ void TFormNavi::ApplyActionRules()
         a.Enable(list, s.listCommands);
     a.Enable(a.ActionTabDelete, s.tabEdit);
     a.Enable(a.ActionTabReName, s.tabEdit);
+    a.Enable(a.ActionBidPromptDecisionDownload, s.promptDownload);
+    for (QAction *mark : {a.ActionContactBlank, a.ActionContactNavi, a.ActionContactMail, a.ActionEvaluationFlgBlank,
+                          a.ActionEvaluationFlgNecessary, a.ActionEvaluationFlgUnnecessary})
+        a.Enable(mark, s.listCommands);
+    for (QAction *any : {a.ActionTabAdd, a.ActionTabRead, a.ActionMailerStart, a.ActionGetDisplayInfo})
+        a.Enable(any, m_databaseOpen);
     m_widgets->PageControlMain->tabBar()->setEnabled(s.pages);
 }
 
@@ -630,6 +647,7 @@ void TFormNavi::AppIdle()
         ShowError(QString::fromLatin1(Tessaly::ApplicationTitle), QString::fromUtf8(e.what()));
     }
     m_bars->ComboBoxLoginId->setEditText(typedId);
+    m_seller->BuildMailerMenus({m_actions->MainMenuToolMailerSend, m_actions->PopupMenuBidListMailerSend});
     ApplyFontSettings();
     PageControlMainChange();
     // The site work of the start: batch download and automatic login, then
@@ -687,6 +705,7 @@ void TFormNavi::AccountChanged(const QString &loginId)
     }
     m_tabListLoaded.clear();
     m_tabListLoaded[MainTabTag] = true;
+    m_tabs->ReadTabs();
     ClearSellerInfo();
     if (m_databaseOpen)
         m_widgets->FrameBidMain->RunSearch();

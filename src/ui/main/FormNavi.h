@@ -19,6 +19,10 @@ class QAbstractItemView;
 class QPlainTextEdit;
 class QTimer;
 class BidDownloadController;
+class DetailDownloadController;
+class ListTabController;
+class SellerController;
+class WorkflowController;
 class JobHome;
 class LoginController;
 class MainActions;
@@ -51,6 +55,10 @@ public:
     LoginController &Logins() const { return *m_login; }
     JobHome &Jobs() const { return *m_jobs; }
     BidDownloadController &Downloads() const { return *m_downloads; }
+    DetailDownloadController &Details() const { return *m_details; }
+    WorkflowController &Workflow() const { return *m_workflow; }
+    SellerController &Seller() const { return *m_seller; }
+    ListTabController &Tabs() const { return *m_tabs; }
     StartupBatch &Batch() const { return *m_batch; }
     TrayController &Tray() const { return *m_tray; }
     SideBarController &SideBar() const { return *m_sideBar; }
@@ -121,6 +129,13 @@ private:
     void RouteCommands();
     void ConnectFrame(TFrameBid *frame);
     void ApplySettingsToFrame(TFrameBid *frame);
+    void ApplyFontsToFrame(TFrameBid *frame);
+    // A user tab's new frame: login, settings, look and signals.
+    void SetUpTabFrame(TFrameBid *frame);
+    // The deal parts: detail download, workflow commands, seller panel,
+    // list tabs (FormNaviDeals.cpp).
+    void CreateDealParts();
+    void RouteDealCommands();
     void ReadLoginIds();
     void AccountChanged(const QString &loginId);
     void FormCloseQuery();
@@ -135,6 +150,10 @@ private:
     LoginController *m_login = nullptr;
     JobHome *m_jobs = nullptr;
     BidDownloadController *m_downloads = nullptr;
+    DetailDownloadController *m_details = nullptr;
+    WorkflowController *m_workflow = nullptr;
+    SellerController *m_seller = nullptr;
+    ListTabController *m_tabs = nullptr;
     StartupBatch *m_batch = nullptr;
     TrayController *m_tray = nullptr;
     SideBarController *m_sideBar = nullptr;

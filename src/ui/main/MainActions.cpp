@@ -208,10 +208,18 @@ void MainActions::CreatePopupMenus()
     PopupMenuNaviList->addActions({ActionNaviReply, ActionNaviOpenMessage});
     PopupMenuNaviList->addSeparator();
     PopupMenuNaviList->addActions({ActionNaviUnsealing, ActionNaviUnunsealing});
+    PopupMenuNaviList->addSeparator();
+    PopupMenuNaviList->addAction(ActionGetDisplayInfo);
 
     PopupMenuMemoNavi = new QMenu(m_window);
     PopupMenuMemoNavi->setObjectName(QStringLiteral("PopupMenuMemoNavi"));
     PopupMenuMemoNavi->addAction(ActionNaviReply);
+    PopupMenuMemoNavi->addSeparator();
+    PopupMenuMemoNavi->addAction(ActionGetDisplayInfo);
+    PopupMenuMemoNaviName = PopupMenuMemoNavi->addAction(QStringLiteral("氏名(&N)"));
+    PopupMenuMemoNaviName->setObjectName(QStringLiteral("PopupMenuMemoNaviName"));
+    PopupMenuMemoNaviMainMail = PopupMenuMemoNavi->addAction(QStringLiteral("メール(&M)"));
+    PopupMenuMemoNaviMainMail->setObjectName(QStringLiteral("PopupMenuMemoNaviMainMail"));
 
     PopupMenuTreeNavi = new QMenu(m_window);
     PopupMenuTreeNavi->setObjectName(QStringLiteral("PopupMenuTreeNavi"));

@@ -134,6 +134,8 @@ public:
     QAction *PopupMenuTrayRestore = nullptr;
     QAction *PopupMenuTrayAppExit = nullptr;
     QAction *PopupMenuListBoxMessageDelete = nullptr;
+    QAction *PopupMenuMemoNaviName = nullptr;       // "氏名(&N)"
+    QAction *PopupMenuMemoNaviMainMail = nullptr;   // "メール(&M)"
 
     QList<QAction *> FontSizeItems() const;
 
