@@ -39,6 +39,9 @@ int keyringState = 0;
 // run with made-up accounts).
 bool runOnly = false;
 
+// Tests: the keyring refuses new passwords.
+bool refuseWrites = false;
+
 bool isBackendFailure(QKeychain::Error e)
 {
     return e == QKeychain::NoBackendAvailable || e == QKeychain::NotImplemented
@@ -148,6 +151,39 @@ bool Write(const QString &loginId, const QString &password)
     return false;
 }
 
+Saved Save(const QString &loginId, const QString &password, QString *reason)
+{
+    if (loginId.isEmpty()) {
+        if (reason)
+            *reason = QStringLiteral("ログインIDがありません。");
+        return Saved::Refused;
+    }
+    if (!Available()) {
+        QMutexLocker lock(&sessionMutex);
+        sessionPasswords().insert(loginId, password);
+        return Saved::ForThisRun;
+    }
+    if (refuseWrites) {
+        if (reason)
+            *reason = QStringLiteral("キーリングが書き込みを拒否しました。");
+        return Saved::Refused;
+    }
+    auto *job = new QKeychain::WritePasswordJob(QString::fromLatin1(ServiceName));
+    job->setKey(loginId);
+    job->setTextData(password);
+    const auto r = runJob(job);
+    if (r->error == QKeychain::NoError) {
+        QMutexLocker lock(&sessionMutex);
+        sessionPasswords().remove(loginId);
+        return Saved::InKeyring;
+    }
+    if (reason)
+        *reason = r->error == QKeychain::AccessDeniedByUser || r->error == QKeychain::AccessDenied
+            ? QStringLiteral("キーリングへのアクセスが拒否されました。")
+            : QStringLiteral("キーリングが応答しませんでした。");
+    return Saved::Refused;
+}
+
 bool Remove(const QString &loginId)
 {
     {
@@ -165,6 +201,11 @@ bool Remove(const QString &loginId)
 void SimulateNoKeyring()
 {
     keyringState = -1;
+}
+
+void SimulateRefusal(bool on)
+{
+    refuseWrites = on;
 }
 
 void UseRunOnly()
