@@ -37,7 +37,6 @@ CheckVersion::Announcement CheckVersion::Parse(const QByteArray &text)
 {
     Announcement a;
     QList<QByteArray> lines = text.split('\n');
-    QStringList values;
     for (QByteArray &line : lines) {
         if (line.endsWith('\r'))
             line.chop(1);

@@ -33,9 +33,8 @@ public:
     // number), written back in its shortest decimal form ("1.00" becomes "1").
     static double NormaliseMdbVersion(IniFile &ini);
 
-    // The largest "version.txt" read, in bytes, and how long to wait for it.
+    // The largest "version.txt" read, in bytes.
     static constexpr qint64 MaxAnnouncementSize = 64 * 1024;
-    static constexpr int TimeoutMs = 15 * 1000;
 
     // localExeVersion: this program's version; localMdbVersion: the database
     // layout version of the settings; updateFolder: the address of the folder.
@@ -43,6 +42,9 @@ public:
     // For the window: this program's version, the settings' "MdbVersion"
     // (normalised) and the [Site] update folder.
     static CheckVersion ForThisProgram();
+
+    // How long to wait for "version.txt" to answer, in milliseconds.
+    int TimeoutMs = 15 * 1000;
 
     // Fetches and compares. Blocks: call it off the GUI thread.
     void Run();

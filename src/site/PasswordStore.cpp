@@ -39,8 +39,8 @@ int keyringState = 0;
 // run with made-up accounts).
 bool runOnly = false;
 
-// Tests: the keyring refuses new passwords.
-bool refuseWrites = false;
+// Tests: how many more passwords the keyring takes before it refuses (-1: no refusal).
+int writesBeforeRefusal = -1;
 
 bool isBackendFailure(QKeychain::Error e)
 {
@@ -163,7 +163,9 @@ Saved Save(const QString &loginId, const QString &password, QString *reason)
         sessionPasswords().insert(loginId, password);
         return Saved::ForThisRun;
     }
-    if (refuseWrites) {
+    if (writesBeforeRefusal > 0) {
+        --writesBeforeRefusal;
+    } else if (writesBeforeRefusal == 0) {
         if (reason)
             *reason = QStringLiteral("キーリングが書き込みを拒否しました。");
         return Saved::Refused;
@@ -203,9 +205,9 @@ void SimulateNoKeyring()
     keyringState = -1;
 }
 
-void SimulateRefusal(bool on)
+void SimulateRefusalAfter(int writes)
 {
-    refuseWrites = on;
+    writesBeforeRefusal = writes;
 }
 
 void UseRunOnly()

@@ -43,9 +43,10 @@ void ClearSession();
 // Behaves from now on as if no keyring answered. For tests.
 void SimulateNoKeyring();
 
-// While on, the keyring refuses every new password (as a keyring that denies
-// access does). For tests.
-void SimulateRefusal(bool on);
+// From now on the keyring takes `writes` more passwords through Save() and
+// then refuses every further one (as a keyring that denies access does); -1
+// ends that. For tests.
+void SimulateRefusalAfter(int writes);
 
 // From now on passwords are kept for this run only and the keyring is never
 // touched (a run with made-up accounts must not leave them in the user's
