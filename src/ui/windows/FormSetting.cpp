@@ -114,9 +114,7 @@ TFormSetting::TFormSetting(const Context &context, QWidget *parent) : QDialog(pa
             TreeView->setCurrentItem(item->child(0));
             return;
         }
-        const int page = m_nodePage.value(item, -1);
-        ShowPage(page);
-        setWindowTitle(QStringLiteral("設定　【") + m_pages.at(page)->property("caption").toString() + QStringLiteral("】"));
+        SelectPage(m_nodePage.value(item, -1), true);
     });
     // Ctrl + click in an edit selects its whole text.
     for (QLineEdit *edit : findChildren<QLineEdit *>())
@@ -213,7 +211,7 @@ void TFormSetting::FormShow()
     TreeView->expandAll();
     // The first page is the personal data; the caption stays "設定" until a
     // node is chosen.
-    ShowPage(PagePersonalInfo);
+    SelectPage(PagePersonalInfo, false);
 }
 
 void TFormSetting::ShowPage(int page)
@@ -222,6 +220,21 @@ void TFormSetting::ShowPage(int page)
         return;
     PageControl->setCurrentIndex(page);
     PanelTitle->setText(m_pages.at(page)->property("caption").toString());
+}
+
+void TFormSetting::SelectPage(int page, bool caption)
+{
+    if (page < 0 || page >= m_pages.size())
+        return;
+    for (auto it = m_nodePage.cbegin(); it != m_nodePage.cend(); ++it) {
+        if (it.value() == page && TreeView->currentItem() != it.key()) {
+            const QSignalBlocker quiet(TreeView);
+            TreeView->setCurrentItem(it.key());
+        }
+    }
+    ShowPage(page);
+    if (caption)
+        setWindowTitle(QStringLiteral("設定　【") + m_pages.at(page)->property("caption").toString() + QStringLiteral("】"));
 }
 
 void TFormSetting::ApplyFlagRule()
@@ -347,13 +360,8 @@ SettingOptions TFormSetting::Collect() const
 
 void TFormSetting::ButtonOkClick()
 {
-    auto selectNode = [this](int page) {
-        for (auto it = m_nodePage.cbegin(); it != m_nodePage.cend(); ++it)
-            if (it.value() == page)
-                TreeView->setCurrentItem(it.key());
-    };
     if (ComboBoxBidFlg->currentIndex() == 0 && EditBidFlgStr->text().isEmpty()) {
-        selectNode(PageBid);
+        SelectPage(PageBid, true);
         EditBidFlgStr->setFocus();
         ShowMessage(QStringLiteral("エラー"), QStringLiteral("フラグ指定文字を入力してください"), 3);
         return;
@@ -368,7 +376,7 @@ void TFormSetting::ButtonOkClick()
     input.logins = &m_logins;
     const QString broken = PersonalDataTable::FieldWithLineBreak(input.personal);
     if (!broken.isEmpty()) {
-        selectNode(PagePersonalInfo);
+        SelectPage(PagePersonalInfo, true);
         ShowMessage(QStringLiteral("エラー"),
                     QStringLiteral("個人設定の「%1」に改行が含まれています。改行を取り除いてください。").arg(broken), 3);
         return;

@@ -117,8 +117,11 @@ public:
     QLabel *FontSamples[3] = {};   // won list, navi list, navi body
     QPushButton *ButtonFontDefault = nullptr;
 
-    // The page shown and the caption it gives the window.
+    // Shows a page (the title panel names it).
     void ShowPage(int page);
+    // Chooses a page's tree node and shows the page; `caption`: the window's
+    // caption names the page too.
+    void SelectPage(int page, bool caption);
     // OK: checks, saves everything, closes. Stays open when something was
     // refused (the message box says why).
     void ButtonOkClick();
