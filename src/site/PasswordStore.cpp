@@ -133,19 +133,9 @@ bool Write(const QString &loginId, const QString &password)
 {
     if (loginId.isEmpty())
         return false;
-    if (Available()) {
-        auto *job = new QKeychain::WritePasswordJob(QString::fromLatin1(ServiceName));
-        job->setKey(loginId);
-        job->setTextData(password);
-        const auto r = runJob(job);
-        if (r->error == QKeychain::NoError) {
-            QMutexLocker lock(&sessionMutex);
-            sessionPasswords().remove(loginId);
-            return true;
-        }
-        if (isBackendFailure(r->error))
-            keyringState = -1;
-    }
+    if (Save(loginId, password) == Saved::InKeyring)
+        return true;
+    // Refused: kept for this run all the same.
     QMutexLocker lock(&sessionMutex);
     sessionPasswords().insert(loginId, password);
     return false;
@@ -179,6 +169,8 @@ Saved Save(const QString &loginId, const QString &password, QString *reason)
         sessionPasswords().remove(loginId);
         return Saved::InKeyring;
     }
+    if (isBackendFailure(r->error))
+        keyringState = -1;
     if (reason)
         *reason = r->error == QKeychain::AccessDeniedByUser || r->error == QKeychain::AccessDenied
             ? QStringLiteral("キーリングへのアクセスが拒否されました。")

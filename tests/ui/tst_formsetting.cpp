@@ -123,8 +123,7 @@ private slots:
     void cancelKeepsEverythingAndOkWritesOnce()
     {
         WindowFixture f(site());
-        QVERIFY(f.ok());
-        QVERIFY(f.open());
+        QVERIFY(f.ok() && f.open());
         const QByteArray before = fileBytes(Tessaly::SettingFilePath());
         const int replaced = IniFile::ReplaceCount();
 
@@ -182,8 +181,7 @@ private slots:
     void emptyFlagMarkIsRefused()
     {
         WindowFixture f(site());
-        QVERIFY(f.ok());
-        QVERIFY(f.open());
+        QVERIFY(f.ok() && f.open());
         const QByteArray before = fileBytes(Tessaly::SettingFilePath());
         QPointer<TFormSetting> d = openDialog(f);
         QVERIFY(d);
@@ -209,8 +207,7 @@ private slots:
     void labelLists()
     {
         WindowFixture f(site());
-        QVERIFY(f.ok());
-        QVERIFY(f.open());
+        QVERIFY(f.ok() && f.open());
         QPointer<TFormSetting> d = openDialog(f);
         QVERIFY(d);
         LabelListEditor *sellerNames = d->DisplayInfoLists[0];
@@ -250,43 +247,45 @@ private slots:
         QCOMPARE(f.window->Settings().AddressItems, QStringList{QStringLiteral("ご住所")});
     }
 
-    void lineBreakInPersonalDataWritesNothing()
+    // A refused OK: the dialog stays open with its message and nothing is
+    // written, neither setting.ini nor the database nor the login bar.
+    void refusedSaveWritesNothing_data()
     {
+        QTest::addColumn<bool>("lineBreak");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("page");
+        QTest::newRow("line break in the address") << true << "「住所」に改行" << int(TFormSetting::PagePersonalInfo);
+        QTest::newRow("keyring refuses") << false << "キーリングに保存できませんでした" << int(TFormSetting::PageWhole);
+    }
+    void refusedSaveWritesNothing()
+    {
+        QFETCH(bool, lineBreak);
+        QFETCH(QString, message);
+        QFETCH(int, page);
         WindowFixture f(site());
-        QVERIFY(f.ok());
-        QVERIFY(f.open());
+        QVERIFY(f.ok() && f.open());
         const QByteArray before = fileBytes(Tessaly::SettingFilePath());
         QPointer<TFormSetting> d = openDialog(f);
         QVERIFY(d);
         d->CheckBoxWholeTaskTray->setChecked(true);
         d->EditPersonalName->setText(QStringLiteral("山田"));
-        d->EditPersonalAddress1->setText(QStringLiteral("東京都港区\n1-2-3"));
-        d->ShowPage(TFormSetting::PageWhole);
-        d->ButtonOk->click();
-        QVERIFY2(messageText(d).contains(QStringLiteral("「住所」に改行")), qPrintable(messageText(d)));
-        QCOMPARE(d->PageControl->currentIndex(), int(TFormSetting::PagePersonalInfo));
-        QCOMPARE(fileBytes(Tessaly::SettingFilePath()), before);
-        QCOMPARE(PersonalDataTable::Read().name, QString());
-    }
-
-    void refusingKeyringWritesNothing()
-    {
-        WindowFixture f(site());
-        QVERIFY(f.ok());
-        QVERIFY(f.open());
-        const QByteArray before = fileBytes(Tessaly::SettingFilePath());
-        QPointer<TFormSetting> d = openDialog(f);
-        QVERIFY(d);
-        d->CheckBoxWholeTaskTray->setChecked(true);
         regist(d, m_first, QStringLiteral("secret-one"));
-        PasswordStore::SimulateRefusalAfter(0);
+        if (lineBreak)
+            d->EditPersonalAddress1->setText(QStringLiteral("東京都港区\n1-2-3"));
+        d->SelectPage(TFormSetting::PageWhole, true);
+        PasswordStore::SimulateRefusalAfter(lineBreak ? -1 : 0);
         d->ButtonOk->click();
         PasswordStore::SimulateRefusalAfter(-1);
-        QVERIFY2(messageText(d).contains(QStringLiteral("キーリングに保存できませんでした")), qPrintable(messageText(d)));
+        QVERIFY2(messageText(d).contains(message), qPrintable(messageText(d)));
+        QCOMPARE(d->PageControl->currentIndex(), page);
         QVERIFY(d->isVisible());
         QCOMPARE(fileBytes(Tessaly::SettingFilePath()), before);
         QCOMPARE(storedLoginIds(), QStringList());
+        QCOMPARE(PersonalDataTable::Read().name, QString());
         QCOMPARE(f.window->Bars().ComboBoxLoginId->count(), 0);
+        bool found = true;
+        keyringEntry(m_first, &found);
+        QVERIFY(!found);
     }
 
     // A new user registers two accounts with their passwords and personal
@@ -295,8 +294,7 @@ private slots:
     void registeredAccountsLogInAfterARestart()
     {
         WindowFixture f(site());
-        QVERIFY(f.ok());
-        QVERIFY(f.open());
+        QVERIFY(f.ok() && f.open());
         QPointer<TFormSetting> d = openDialog(f);
         QVERIFY(d);
         regist(d, m_second, QStringLiteral("secret-two"));
@@ -357,8 +355,7 @@ private slots:
     void renameAndDeleteInTheDialog()
     {
         WindowFixture f(site());
-        QVERIFY(f.ok());
-        QVERIFY(f.open());
+        QVERIFY(f.ok() && f.open());
         QPointer<TFormSetting> d = openDialog(f);
         QVERIFY(d);
         regist(d, m_first, QStringLiteral("secret-one"));

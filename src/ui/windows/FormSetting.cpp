@@ -5,6 +5,7 @@
 #include "storage/IniFile.h"
 #include "storage/PersonalDataTable.h"
 #include "storage/Settings.h"
+#include "ui/ListUtils.h"
 #include "ui/windows/LabelListEditor.h"
 #include "ui/windows/LoginListEditor.h"
 
@@ -27,22 +28,6 @@
 
 #include <algorithm>
 #include <exception>
-
-namespace {
-
-QFont FontOf(const FontRecord &r, bool withSize)
-{
-    QFont f(r.face);
-    if (withSize && r.size > 0)
-        f.setPointSize(r.size);
-    f.setBold(r.bold);
-    f.setItalic(r.italic);
-    f.setUnderline(r.underline);
-    f.setStrikeOut(r.strikeOut);
-    return f;
-}
-
-} // namespace
 
 TFormSetting::TFormSetting(const Context &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
@@ -266,7 +251,7 @@ void TFormSetting::SetBackColor(const QString &number)
 void TFormSetting::SetFontSample(int index, const FontRecord &font)
 {
     m_fonts[index] = font;
-    FontSamples[index]->setFont(FontOf(font, index < 2));
+    FontSamples[index]->setFont(RecordFont(font, index < 2 ? font.size : 0));
     QPalette pal = FontSamples[index]->palette();
     pal.setColor(QPalette::WindowText, ColorFromStored(font.color));
     FontSamples[index]->setPalette(pal);
@@ -275,7 +260,7 @@ void TFormSetting::SetFontSample(int index, const FontRecord &font)
 void TFormSetting::ChooseFont(int index)
 {
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, FontOf(m_fonts[index], index < 2), this, QStringLiteral("フォント"));
+    const QFont chosen = QFontDialog::getFont(&ok, RecordFont(m_fonts[index], index < 2 ? m_fonts[index].size : 0), this, QStringLiteral("フォント"));
     if (!ok)
         return;
     FontRecord font = m_fonts[index];
