@@ -47,7 +47,7 @@ Result Save(const Input &input)
         if (!leftOver.isEmpty())
             notes << leftOver;
         if (logins->KeptForThisRunOnly())
-            notes << QStringLiteral("パスワードを保管するキーリングに接続できないため、"
+            notes << QStringLiteral("パスワードを保管できるキーリングがないため、"
                                     "入力したパスワードはこの実行中だけ保持します。");
         result.message = notes.join(QLatin1Char('\n'));
     }
