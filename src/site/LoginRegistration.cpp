@@ -154,10 +154,10 @@ QString LoginRegistration::StorePasswords()
         QString reason;
         const PasswordStore::Saved saved = PasswordStore::Save(e.id, password, &reason);
         if (saved == PasswordStore::Saved::Refused) {
-            UndoPasswords();
+            const QString notUndone = UndoPasswords();
             return QStringLiteral("ログインID「%1」のパスワードをキーリングに保存できませんでした。%2\n"
-                                  "設定は何も保存していません。")
-                .arg(e.id, reason);
+                                  "設定は何も保存していません。%3")
+                .arg(e.id, reason, notUndone.isEmpty() ? QString() : QLatin1Char('\n') + notUndone);
         }
         if (saved == PasswordStore::Saved::ForThisRun)
             m_runOnly = true;
@@ -175,15 +175,19 @@ QVector<LoginIdTable::RegisteredLogin> LoginRegistration::Rows() const
     return rows;
 }
 
-void LoginRegistration::UndoPasswords()
+QString LoginRegistration::UndoPasswords()
 {
+    QStringList failed;
     for (auto it = m_undo.crbegin(); it != m_undo.crend(); ++it) {
-        if (it->hadOld)
-            PasswordStore::Write(it->key, it->old);
-        else
-            PasswordStore::Remove(it->key);
+        const bool back = it->hadOld ? PasswordStore::Write(it->key, it->old) : PasswordStore::Remove(it->key);
+        if (!back && PasswordStore::Available())
+            failed << it->key;
     }
     m_undo.clear();
+    if (failed.isEmpty())
+        return QString();
+    return QStringLiteral("ログインID（%1）のキーリングのパスワードを元に戻せませんでした。")
+        .arg(failed.join(QStringLiteral("、")));
 }
 
 QString LoginRegistration::ForgetRemoved()

@@ -47,8 +47,9 @@ public:
     QString StorePasswords();
     // The rows for LoginIdTable::Replace, in ID order.
     QVector<LoginIdTable::RegisteredLogin> Rows() const;
-    // Undoes StorePasswords() (a later step failed).
-    void UndoPasswords();
+    // Undoes StorePasswords() (a later step failed). Returns a message naming
+    // the IDs whose keyring entry could not be put back, else the empty text.
+    QString UndoPasswords();
     // Removes the keyring entries of removed IDs and of the old names of
     // renamed ones. Returns a message when one could not be removed.
     QString ForgetRemoved();

@@ -39,8 +39,8 @@ int keyringState = 0;
 // run with made-up accounts).
 bool runOnly = false;
 
-// Tests: how many more passwords the keyring takes before it refuses (-1: no refusal).
-int writesBeforeRefusal = -1;
+// Tests: the login ID whose password the keyring refuses to store.
+QString refusedId;
 
 bool isBackendFailure(QKeychain::Error e)
 {
@@ -153,9 +153,7 @@ Saved Save(const QString &loginId, const QString &password, QString *reason)
         sessionPasswords().insert(loginId, password);
         return Saved::ForThisRun;
     }
-    if (writesBeforeRefusal > 0) {
-        --writesBeforeRefusal;
-    } else if (writesBeforeRefusal == 0) {
+    if (!refusedId.isEmpty() && loginId == refusedId) {
         if (reason)
             *reason = QStringLiteral("キーリングが書き込みを拒否しました。");
         return Saved::Refused;
@@ -197,9 +195,9 @@ void SimulateNoKeyring()
     keyringState = -1;
 }
 
-void SimulateRefusalAfter(int writes)
+void SimulateRefusalFor(const QString &loginId)
 {
-    writesBeforeRefusal = writes;
+    refusedId = loginId;
 }
 
 void UseRunOnly()

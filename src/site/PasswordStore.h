@@ -43,10 +43,9 @@ void ClearSession();
 // Behaves from now on as if no keyring answered. For tests.
 void SimulateNoKeyring();
 
-// From now on the keyring takes `writes` more passwords through Save() and
-// then refuses every further one (as a keyring that denies access does); -1
-// ends that. For tests.
-void SimulateRefusalAfter(int writes);
+// From now on the keyring refuses to store the password of `loginId` (as a
+// keyring that denies access does); an empty ID ends that. For tests.
+void SimulateRefusalFor(const QString &loginId);
 
 // From now on passwords are kept for this run only and the keyring is never
 // touched (a run with made-up accounts must not leave them in the user's

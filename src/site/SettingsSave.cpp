@@ -34,9 +34,12 @@ Result Save(const Input &input)
         return QString();
     });
     if (!stored.ok) {
-        if (logins)
-            logins->UndoPasswords();
         result.message = stored.message;
+        if (logins) {
+            const QString notUndone = logins->UndoPasswords();
+            if (!notUndone.isEmpty())
+                result.message += QLatin1Char('\n') + notUndone;
+        }
         return result;
     }
 

@@ -102,7 +102,7 @@ private slots:
         QSqlQuery q = Db::CreateQuery(QStringLiteral("DELETE FROM T_LoginId"));
         Db::Exec(q);
         PasswordStore::ClearSession();
-        PasswordStore::SimulateRefusalAfter(-1);
+        PasswordStore::SimulateRefusalFor(QString());
         forget({"buyer", "collector", "renamed", "zeta"});
     }
 
@@ -203,14 +203,14 @@ private slots:
         // The first password is taken, the second refused: the first is undone.
         QVERIFY(logins.Register(id("buyer"), QStringLiteral("new-pw")).isEmpty());
         QVERIFY(logins.Register(id("zeta"), QStringLiteral("zeta-pw")).isEmpty());
-        PasswordStore::SimulateRefusalAfter(1);
+        PasswordStore::SimulateRefusalFor(id("zeta"));
         SettingsSave::Input input;
         input.options.values.TaskTray = true;
         input.asRead = &input.options;
         input.personal.name = QStringLiteral("山田");
         input.logins = &logins;
         const SettingsSave::Result r = SettingsSave::Save(input);
-        PasswordStore::SimulateRefusalAfter(-1);
+        PasswordStore::SimulateRefusalFor(QString());
 
         QVERIFY(!r.ok);
         QVERIFY2(r.message.contains(id("zeta")) && r.message.contains(QStringLiteral("何も保存していません")),

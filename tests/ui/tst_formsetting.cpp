@@ -115,7 +115,7 @@ class TestFormSetting : public QObject
 private slots:
     void init()
     {
-        PasswordStore::SimulateRefusalAfter(-1);
+        PasswordStore::SimulateRefusalFor(QString());
         for (const QString &id : {m_first, m_second, m_first + QStringLiteral("x")})
             PasswordStore::Remove(id);
     }
@@ -273,9 +273,9 @@ private slots:
         if (lineBreak)
             d->EditPersonalAddress1->setText(QStringLiteral("東京都港区\n1-2-3"));
         d->SelectPage(TFormSetting::PageWhole, true);
-        PasswordStore::SimulateRefusalAfter(lineBreak ? -1 : 0);
+        PasswordStore::SimulateRefusalFor(lineBreak ? QString() : m_first);
         d->ButtonOk->click();
-        PasswordStore::SimulateRefusalAfter(-1);
+        PasswordStore::SimulateRefusalFor(QString());
         QVERIFY2(messageText(d).contains(message), qPrintable(messageText(d)));
         QCOMPARE(d->PageControl->currentIndex(), page);
         QVERIFY(d->isVisible());
