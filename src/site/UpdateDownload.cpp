@@ -157,7 +157,11 @@ void UpdateDownload::onFinished()
         fail(m_failure);
         return;
     }
-    if (reply->error() != QNetworkReply::NoError || status != 200) {
+    // A transfer cut off short of its announced length did not succeed,
+    // whatever the connection said.
+    bool announced = false;
+    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+    if (reply->error() != QNetworkReply::NoError || status != 200 || (announced && length != m_received)) {
         fail(serverBusyMessage());
         return;
     }
