@@ -12,15 +12,17 @@ if [ -z "$KEYRING_HOME" ] || [ -d "$KEYRING_HOME/keyrings" ]; then
 fi
 printf 'tessaly-test' | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
 KEYRING_PID=$!
-# Wait until the keyring owns its name on the bus, then until its default
-# collection takes a secret.
+# Wait until this daemon owns the secrets service: a client asking earlier
+# would have the bus start a second daemon without the unlocked keyring,
+# which then prompts for a password nobody can type.
 for _ in $(seq 1 100); do
-  if dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-       string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'; then
+  if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+       org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'; then
     break
   fi
-  sleep 0.05
+  sleep 0.1
 done
+# Then until the default collection takes a secret.
 for _ in $(seq 1 100); do
   if printf 'x' | secret-tool store --label=probe service tessaly-probe user probe >/dev/null 2>&1; then
     secret-tool clear service tessaly-probe user probe >/dev/null 2>&1

@@ -64,6 +64,9 @@ public:
     static void ResetConnections();
     static int DefaultTimeout();
     void SetTimeout(int milliseconds);
+    // A body larger than this many bytes is abandoned (the page text stays
+    // empty), so an endless answer cannot fill the memory. -1: no limit.
+    void SetMaxBodySize(qint64 bytes) { m_maxBodySize = bytes; }
 
 private:
     void Transfer(bool post, const QString &url);
@@ -72,4 +75,5 @@ private:
     QString m_formData;
     QList<QPair<QByteArray, QByteArray>> m_responseHeaders;
     int m_timeout = -1;
+    qint64 m_maxBodySize = -1;
 };

@@ -319,6 +319,14 @@ void applyTextColor(QWidget *widget, const FontRecord &record)
 
 } // namespace
 
+QFont RecordFont(const FontRecord &record, int pointSize)
+{
+    QFont font = styledFont(QFont(), record);
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    return font;
+}
+
 void ApplyListFont(QAbstractItemView *list, const FontRecord &font)
 {
     if (!list)

@@ -26,6 +26,7 @@ States Compute(const Context &c)
     s.listCommands = !naviTab;
     s.tabEdit = c.pageTag != 0 && !naviTab;
     s.pages = !c.batchRunning;
+    s.settings = c.databaseOpen;
     return s;
 }
 

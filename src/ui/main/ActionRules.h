@@ -31,6 +31,7 @@ struct States
     bool listCommands = false;     // flags, contact, evaluation mark, CSV of the list, panels
     bool tabEdit = false;          // rename and delete of a user tab
     bool pages = false;            // switching pages
+    bool settings = false;         // the settings dialog
 };
 
 States Compute(const Context &c);

@@ -25,10 +25,12 @@
 #include "ui/main/SideBarController.h"
 #include "ui/main/StartupBatch.h"
 #include "ui/main/TrayController.h"
+#include "ui/main/UpdateOffer.h"
 #include "ui/main/WheelRule.h"
 #include "ui/main/WorkflowController.h"
 #include "ui/windows/FormEvaluationTemplate.h"
 #include "ui/windows/FormNaviTemplate.h"
+#include "ui/windows/FormSetting.h"
 #include "ui/windows/FormVersion.h"
 
 #include <QAction>
@@ -178,6 +180,7 @@ void TFormNavi::CreateParts()
     m_tabPages.insert(MainTabTag, m_widgets->TabSheetBid);
     ConnectFrame(m_widgets->FrameBidMain);
     CreateDealParts();
+    m_updates = new UpdateOffer(*this, this);
 }
 
 void TFormNavi::RouteCommands()
@@ -218,6 +221,8 @@ void TFormNavi::RouteCommands()
     });
     connect(a.ActionShowNaviTemplate, &QAction::triggered, this, [this] { OpenTemplateEditor(0); });
     connect(a.ActionShowEvaluationTemplate, &QAction::triggered, this, [this] { OpenTemplateEditor(1); });
+    a.MarkAvailable(a.ActionShowSetting);
+    connect(a.ActionShowSetting, &QAction::triggered, this, &TFormNavi::ActionShowSettingExecute);
     connect(a.PopupMenuTrayRestore, &QAction::triggered, m_tray, &TrayController::Restore);
     connect(a.PopupMenuTrayAppExit, &QAction::triggered, m_tray, &TrayController::Exit);
     connect(a.PopupMenuListBoxMessageDelete, &QAction::triggered, w.ListBoxMessage, &QListWidget::clear);
@@ -523,6 +528,7 @@ void TFormNavi::ApplyActionRules()
         a.Enable(mark, s.listCommands);
     for (QAction *any : {a.ActionTabAdd, a.ActionTabRead, a.ActionMailerStart, a.ActionGetDisplayInfo})
         a.Enable(any, m_databaseOpen);
+    a.Enable(a.ActionShowSetting, s.settings);
     m_widgets->PageControlMain->tabBar()->setEnabled(s.pages);
 }
 
@@ -604,6 +610,9 @@ void TFormNavi::FormShow()
     m_bars->ComboBoxLoginId->setEditText(ini.ReadString(kMain, QStringLiteral("LoginId"), QString()));
     SetNaviFontSize(ini.ReadInteger(kMain, QStringLiteral("FontSize"), 12));
 
+    // Is a newer version published? The answer comes while the start goes on.
+    m_updates->Start();
+
     // The deferred start runs at the first idle moment.
     QTimer::singleShot(0, this, [this] { AppIdle(); });
     m_sideBar->LeftTreeKind = -1;
@@ -611,24 +620,46 @@ void TFormNavi::FormShow()
 
 void TFormNavi::ReadLoginIds()
 {
+    const QVector<LoginIdTable::RegisteredLogin> logins = LoginIdTable::ReadAll();
+    QMap<QString, QString> passwords;
+    for (const LoginIdTable::RegisteredLogin &login : logins)
+        passwords.insert(login.loginId, PasswordStore::Read(login.loginId));
+    SetRegisteredLogins(logins, passwords);
+    // Without a keyring the stored passwords cannot be read; say so once and
+    // keep what the user types for this run only.
+    if (!logins.isEmpty() && !PasswordStore::Available() && !PasswordStore::RunOnly())
+        AddMessage(QStringLiteral("パスワードを保管するキーリングに接続できません。"
+                                  "入力したパスワードはこの実行中だけ保持します。"));
+}
+
+void TFormNavi::SetRegisteredLogins(const QVector<LoginIdTable::RegisteredLogin> &logins,
+                                    const QMap<QString, QString> &passwords)
+{
+    QComboBox *box = m_bars->ComboBoxLoginId;
+    // What the user has in the login bar stays.
+    const QString typedId = box->currentText();
+    const QString typedPassword = m_bars->EditLoginPassword->text();
+    box->clear();
+    m_actions->PopupMenuLogin->clear();
+    m_session->RegisteredLogins.clear();
+    m_session->MainLoginId.clear();
     int n = 0;
-    for (const LoginIdTable::RegisteredLogin &login : LoginIdTable::ReadAll()) {
+    for (const LoginIdTable::RegisteredLogin &login : logins) {
         const QString &id = login.loginId;
-        const QString password = PasswordStore::Read(id);
-        m_bars->ComboBoxLoginId->addItem(id);
-        m_session->RegisteredLogins.insert(id, password);
+        box->addItem(id);
+        m_session->RegisteredLogins.insert(id, passwords.value(id));
         if (login.main)
             m_session->MainLoginId = id;
         QAction *item = m_actions->PopupMenuLogin->addAction(id + QStringLiteral("&(") + QString::number(n) + QStringLiteral(")"));
         item->setData(id);
+        item->setToolTip(id);
         connect(item, &QAction::triggered, this, [this, id] { executePopupMenuLogin(id); });
         ++n;
     }
-    // Without a keyring the stored passwords cannot be read; say so once and
-    // keep what the user types for this run only.
-    if (n > 0 && !PasswordStore::Available() && !PasswordStore::RunOnly())
-        AddMessage(QStringLiteral("パスワードを保管するキーリングに接続できません。"
-                                  "入力したパスワードはこの実行中だけ保持します。"));
+    box->setEditText(typedId);
+    if (!m_session->RegisteredLogins.contains(typedId))
+        m_bars->EditLoginPassword->setText(typedPassword);
+    ApplyActionRules();
 }
 
 void TFormNavi::AppIdle()
@@ -658,6 +689,73 @@ void TFormNavi::AppIdle()
             emit startupFinished();
         });
     });
+}
+
+// -----------------------------------------------------------------------------
+// Settings
+// -----------------------------------------------------------------------------
+
+TFormSetting *TFormNavi::SettingDialog() const
+{
+    return m_settingDialog;
+}
+
+void TFormNavi::ActionShowSettingExecute()
+{
+    if (m_settingDialog) {
+        m_settingDialog->raise();
+        m_settingDialog->activateWindow();
+        return;
+    }
+    TFormSetting::Context context;
+    context.balloonSupported = m_tray->BalloonSupported;
+    context.balloonSwitch = m_settings.LoginTaskTrayShowBalloon;
+    context.knownPasswords = m_session->RegisteredLogins;
+    context.keyringAnswers = PasswordStore::Available();
+    auto *dialog = new TFormSetting(context, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &TFormSetting::saved, this, [this, dialog] {
+        ApplySettings();
+        if (dialog->LoginsChanged())
+            SetRegisteredLogins(LoginIdTable::ReadAll(), dialog->Passwords());
+        for (const QString &line : dialog->SaveNote().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            AddMessage(line);
+    });
+    m_settingDialog = dialog;
+    dialog->open();
+}
+
+void TFormNavi::ApplySettings()
+{
+    const bool priceComma = m_settings.BidDPriceComma;
+    IniFile ini;
+    m_settings.ReadKeywordLists(ini);
+    m_settings.ReadSettingKeys(ini, m_tray->BalloonSupported);
+    for (TFrameBid *f : Frames())
+        ApplySettingsToFrame(f);
+    ApplyListColors();
+    ApplyFontSettings();
+
+    // The lists show the new formats. A running job refreshes them itself.
+    if (!m_databaseOpen || m_jobs->Busy())
+        return;
+    const int tag = ActivePageTag();
+    if (priceComma != m_settings.BidDPriceComma) {
+        // Every list formats its prices anew at its next activation.
+        m_tabListLoaded.clear();
+        m_tabListLoaded[MainTabTag] = true;
+        if (tag != MainTabTag)
+            m_widgets->FrameBidMain->RunSearch();
+    }
+    if (tag == NaviTabTag)
+        return;
+    if (TFrameBid *frame = ActiveFrame()) {
+        if (tag == MainTabTag)
+            frame->RunSearch();
+        else
+            frame->FillList();
+        m_tabListLoaded[tag] = true;
+    }
 }
 
 // -----------------------------------------------------------------------------

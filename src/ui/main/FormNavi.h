@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "storage/LoginIdTable.h"
 #include "storage/MainWindowSettings.h"
 #include "ui/main/ShellPort.h"
 
@@ -33,7 +34,9 @@ class SideBarController;
 class StartupBatch;
 class TEndTimeRefresher;
 class TFrameBid;
+class TFormSetting;
 class TrayController;
+class UpdateOffer;
 class WheelRule;
 
 class TFormNavi : public QMainWindow, public ShellPort
@@ -64,6 +67,9 @@ public:
     SideBarController &SideBar() const { return *m_sideBar; }
     WheelRule &Wheel() const { return *m_wheel; }
     TEndTimeRefresher &EndTimes() const { return *m_endTimes; }
+    UpdateOffer &Updates() const { return *m_updates; }
+    // The settings dialog while it is open.
+    TFormSetting *SettingDialog() const;
     const MainWindowSettings &Settings() const { return m_settings; }
     bool DatabaseOpen() const { return m_databaseOpen; }
     // The deferred start has run (its site work may still be under way).
@@ -99,6 +105,14 @@ public:
     void ApplyActionRules();
     // The navi (0) or evaluation (1) template editor, modal.
     void OpenTemplateEditor(int kind);
+    // After the settings dialog's OK: the options, label lists, colours and
+    // fonts are read again and applied to the lists; the current list is
+    // refreshed (every list when the price format changed).
+    void ApplySettings();
+    // The registered logins of the login bar, its menu and the session, with
+    // their passwords.
+    void SetRegisteredLogins(const QVector<LoginIdTable::RegisteredLogin> &logins,
+                             const QMap<QString, QString> &passwords);
 
     // ---- handlers ----------------------------------------------------------------------
     void FormShow();
@@ -112,6 +126,7 @@ public:
     void ToolButtonLoginClick();
     void ComboBoxLoginIdChange(const QString &text);
     void executePopupMenuLogin(const QString &loginId);
+    void ActionShowSettingExecute();
 
 signals:
     // The window has closed and written its state: the application ends.
@@ -159,6 +174,8 @@ private:
     SideBarController *m_sideBar = nullptr;
     WheelRule *m_wheel = nullptr;
     TEndTimeRefresher *m_endTimes = nullptr;
+    UpdateOffer *m_updates = nullptr;
+    QPointer<TFormSetting> m_settingDialog;
     QTimer *m_tabLoadedTimer = nullptr;   // TimerSetReadBidDataFlg
     int m_tabLoadedTag = 0;
 
