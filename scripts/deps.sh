@@ -9,9 +9,11 @@ PACKAGES=(
   qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   qtkeychain-qt6-dev
   libicu-dev libsqlite3-dev
+  libqt6svg6
   fonts-noto-cjk
   xvfb xauth
   dbus dbus-x11 gnome-keyring libsecret-tools
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

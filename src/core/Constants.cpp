@@ -2,6 +2,10 @@
 #include "core/ProgramVersion.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cstring>
 
 namespace Tessaly {
 namespace {
@@ -9,6 +13,13 @@ QString g_appDirectory;
 QString g_databasePath;
 QString g_settingPath;
 bool g_initialised = false;
+
+bool HoldsData(const QString &folder)
+{
+    // The database is made at the first start; setting.ini alone is too
+    // common a name to tell a data folder from any other folder.
+    return !folder.isEmpty() && QFileInfo::exists(folder + QStringLiteral("/Tessaly.db"));
+}
 } // namespace
 
 void InitConstants()
@@ -20,6 +31,43 @@ void InitConstants()
     g_databasePath = dir + QStringLiteral("/Tessaly.db");
     g_settingPath = dir + QStringLiteral("/setting.ini");
     g_initialised = true;
+}
+
+QString ChooseDataFolder(const StartPlaces &places)
+{
+    if (!places.fromLauncher)
+        return places.workingDirectory;
+    if (!places.tessalyHome.isEmpty())
+        return QDir::cleanPath(QDir(places.workingDirectory).absoluteFilePath(places.tessalyHome));
+    const QString candidates[] = {places.desktopDataFolder, places.workingDirectory,
+                                  places.homeDirectory + QStringLiteral("/Tessaly")};
+    for (const QString &folder : candidates) {
+        if (HoldsData(folder))
+            return folder;
+    }
+    return places.desktopDataFolder;
+}
+
+QString EnterDataFolder(int argc, char **argv)
+{
+    StartPlaces places;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], LauncherArgument) == 0)
+            places.fromLauncher = true;
+    }
+    places.tessalyHome = qEnvironmentVariable("TESSALY_HOME").trimmed();
+    places.workingDirectory = QDir::currentPath();
+    places.homeDirectory = QDir::homePath();
+    places.desktopDataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Tessaly");
+
+    const QString folder = ChooseDataFolder(places);
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("データフォルダ「%1」を作成できません。").arg(folder);
+    if (!QDir::setCurrent(folder))
+        return QStringLiteral("データフォルダ「%1」を開けません。").arg(folder);
+    InitConstants();
+    return QString();
 }
 
 static void ensure()

@@ -9,6 +9,33 @@ namespace Tessaly {
 // Call once at process start (before anything reads a constant).
 void InitConstants();
 
+// The argument the desktop entry starts the program with.
+inline const char *const LauncherArgument = "--launcher";
+
+// What decides the data folder of a start.
+struct StartPlaces
+{
+    bool fromLauncher = false;   // started by the desktop entry
+    QString tessalyHome;         // $TESSALY_HOME, empty when unset
+    QString workingDirectory;
+    QString homeDirectory;
+    QString desktopDataFolder;   // the desktop's per-user data place for Tessaly
+};
+
+// A start by hand keeps the working directory. A start from the launcher
+// (whose working directory is whatever the desktop chose, usually the home
+// folder) takes $TESSALY_HOME when set; otherwise the first folder that
+// already holds a database: the desktop's data folder, the working directory,
+// ~/Tessaly (the folder ./run has always used); when none does, the desktop's
+// data folder. A folder in use keeps being used, so an upgrade loses nothing.
+QString ChooseDataFolder(const StartPlaces &places);
+
+// Process start: the data folder of this start from the arguments and the
+// environment, created when missing and made the working directory, then the
+// constants fixed from it. Returns an error text when the folder cannot be
+// made or entered (the constants are then not set).
+QString EnterDataFolder(int argc, char **argv);
+
 // Working directory at start, without a trailing separator.
 const QString &AppDirectory();
 // AppDirectory + "/Tessaly.db"

@@ -1,7 +1,7 @@
 #pragma once
 // The small pictures of the template trees: a folder, an open folder and a
-// template without an icon of its own. Drawn, not loaded, so every tree has
-// them without image files. Need a QGuiApplication.
+// template without an icon of its own, from the desktop's icon theme or the
+// pictures bundled with the program (ThemeIcon). Need a QGuiApplication.
 #include <QIcon>
 
 namespace TemplateImages {

@@ -1,6 +1,7 @@
 #include "ui/main/MainToolBars.h"
 
 #include "core/Constants.h"
+#include "core/ThemeIcon.h"
 #include "storage/IniFile.h"
 #include "ui/main/MainActions.h"
 
@@ -9,8 +10,6 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -21,25 +20,52 @@ namespace {
 const QString kMain = QString::fromLatin1(Tessaly::SectionMain);
 const char *const kBandIds[] = {"0", "1", "2", "3"};
 
-// Tool-bar pictures: a rounded square with one character.
-QIcon GlyphIcon(const QString &glyph, const QColor &colour)
+// Commands and the freedesktop icon names of their pictures: the tool-bar
+// commands, then commands met in menus only.
+struct CommandIcon
 {
-    QPixmap pm(20, 20);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(0.5, 0.5, 19, 19), 4, 4);
-    p.fillPath(path, colour);
-    QFont f = p.font();
-    f.setPixelSize(12);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, glyph);
-    p.end();
-    return QIcon(pm);
-}
+    QAction *MainActions::*action;
+    const char *name;
+};
+
+const CommandIcon kCommandIcons[] = {
+    {&MainActions::ActionBidDownloadNow, "view-refresh"},
+    {&MainActions::ActionBidDownload, "go-down"},
+    {&MainActions::ActionBidDetailedDownload, "document-properties"},
+    {&MainActions::ActionNaviDownloadSelect, "mail-send-receive"},
+    {&MainActions::ActionNaviDownloadShow, "mail-reply-all"},
+    {&MainActions::ActionFindListView, "edit-find"},
+    {&MainActions::ActionShowDisplayInfo, "x-office-address-book"},
+    {&MainActions::ActionShowMemoWrite, "accessories-text-editor"},
+    {&MainActions::ActionShowBidNaviPanel, "mail-unread"},
+    {&MainActions::ActionShowSelectDisplayIdAuctionList, "system-users"},
+    {&MainActions::ActionShowSelectAuctionIdNaviList, "x-office-spreadsheet"},
+    {&MainActions::ActionShowSetting, "preferences-system"},
+    {&MainActions::ActionShowIconRegist, "image-x-generic"},
+    {&MainActions::ActionShowNaviTemplate, "text-x-generic-template"},
+    {&MainActions::ActionShowEvaluationTemplate, "x-office-document-template"},
+    {&MainActions::ActionNaviMake, "mail-message-new"},
+    {&MainActions::ActionEvaluationMake, "emblem-favorite"},
+    {&MainActions::ActionTabAdd, "tab-new"},
+    {&MainActions::ActionTabReName, "edit-rename"},
+    {&MainActions::ActionTabDelete, "edit-delete"},
+
+    {&MainActions::ActionFindListViewNext, "go-down"},
+    {&MainActions::ActionFindListViewPrevious, "go-up"},
+    {&MainActions::ActionFindNavi, "edit-find"},
+    {&MainActions::ActionAllSelect, "edit-select-all"},
+    {&MainActions::ActionCopyBidList, "edit-copy"},
+    {&MainActions::ActionShowBrowser, "web-browser"},
+    {&MainActions::ActionCsvExportBidList, "document-save-as"},
+    {&MainActions::ActionCsvExportNaviList, "document-save-as"},
+    {&MainActions::ActionDeleteNavi, "edit-delete"},
+    {&MainActions::ActionShowDeleteBidList, "user-trash"},
+    {&MainActions::ActionNaviReply, "mail-reply-sender"},
+    {&MainActions::ActionNaviOpenMessage, "document-open"},
+    {&MainActions::MainMenuExit, "application-exit"},
+    {&MainActions::PopupMenuTrayAppExit, "application-exit"},
+    {&MainActions::MainMenuVersion, "help-about"},
+};
 
 } // namespace
 
@@ -55,32 +81,25 @@ MainToolBars::MainToolBars(QMainWindow *window, MainActions &a) : QObject(window
         return bar;
     };
 
+    for (const CommandIcon &c : kCommandIcons)
+        (a.*c.action)->setIcon(ThemeIcon::Named(QString::fromLatin1(c.name)));
+
     ToolBarMain = makeBar("ToolBarMain", QStringLiteral("メイン"));
-    struct Button { QAction *action; const char *glyph; const char *colour; };
-    const Button mainButtons[] = {
-        {a.ActionBidDownloadNow, "新", "#2b6cb0"}, {a.ActionBidDownload, "落", "#2b6cb0"},
-        {a.ActionBidDetailedDownload, "詳", "#2b6cb0"}, {a.ActionNaviDownloadSelect, "選", "#0f766e"},
-        {a.ActionNaviDownloadShow, "表", "#0f766e"}, {a.ActionFindListView, "検", "#4b5563"},
-        {a.ActionShowDisplayInfo, "出", "#7c3aed"}, {a.ActionShowMemoWrite, "メ", "#7c3aed"},
-        {a.ActionShowBidNaviPanel, "ナ", "#7c3aed"}, {a.ActionShowSelectDisplayIdAuctionList, "取", "#b45309"},
-        {a.ActionShowSelectAuctionIdNaviList, "商", "#b45309"}, {a.ActionShowSetting, "設", "#4b5563"},
-        {a.ActionShowIconRegist, "ア", "#4b5563"}, {a.ActionShowNaviTemplate, "テ", "#15803d"},
-        {a.ActionShowEvaluationTemplate, "評", "#15803d"}, {a.ActionNaviMake, "投", "#be123c"},
-        {a.ActionEvaluationMake, "価", "#be123c"}, {a.ActionTabAdd, "＋", "#4b5563"},
-        {a.ActionTabReName, "名", "#4b5563"}, {a.ActionTabDelete, "－", "#4b5563"},
-    };
-    int n = 0;
-    for (const Button &b : mainButtons) {
-        b.action->setIcon(GlyphIcon(QString::fromUtf8(b.glyph), QColor(QString::fromLatin1(b.colour))));
-        ToolBarMain->addAction(b.action);
-        ++n;
-        // Groups: downloads, find, panels, lists, windows, posting, tabs.
-        if (n == 5 || n == 6 || n == 9 || n == 11 || n == 15 || n == 17)
-            ToolBarMain->addSeparator();
-    }
-    // The icons belong to the tool bar; menus show captions only.
-    for (const Button &b : mainButtons)
-        b.action->setIconVisibleInMenu(false);
+    ToolBarMain->addActions({a.ActionBidDownloadNow, a.ActionBidDownload, a.ActionBidDetailedDownload,
+                             a.ActionNaviDownloadSelect, a.ActionNaviDownloadShow});
+    ToolBarMain->addSeparator();
+    ToolBarMain->addAction(a.ActionFindListView);
+    ToolBarMain->addSeparator();
+    ToolBarMain->addActions({a.ActionShowDisplayInfo, a.ActionShowMemoWrite, a.ActionShowBidNaviPanel});
+    ToolBarMain->addSeparator();
+    ToolBarMain->addActions({a.ActionShowSelectDisplayIdAuctionList, a.ActionShowSelectAuctionIdNaviList});
+    ToolBarMain->addSeparator();
+    ToolBarMain->addActions({a.ActionShowSetting, a.ActionShowIconRegist, a.ActionShowNaviTemplate,
+                             a.ActionShowEvaluationTemplate});
+    ToolBarMain->addSeparator();
+    ToolBarMain->addActions({a.ActionNaviMake, a.ActionEvaluationMake});
+    ToolBarMain->addSeparator();
+    ToolBarMain->addActions({a.ActionTabAdd, a.ActionTabReName, a.ActionTabDelete});
 
     ToolBarNavi = makeBar("ToolBarNavi", QStringLiteral("ナビ"));
     ToolBarNavi->setToolButtonStyle(Qt::ToolButtonTextOnly);

@@ -55,8 +55,10 @@ void watchTermination(TFormNavi *window)
 
 int main(int argc, char **argv)
 {
-    // Every path comes from the working directory at start.
-    Tessaly::InitConstants();
+    // Every path comes from the data folder, made the working directory here:
+    // the working directory itself, or the desktop's place for a start from
+    // the launcher.
+    const QString dataFolderError = Tessaly::EnterDataFolder(argc, argv);
 
     // The embedded browser shares OpenGL contexts with the widgets.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -64,6 +66,12 @@ int main(int argc, char **argv)
     app.setApplicationName(QString::fromLatin1(Tessaly::ApplicationTitle));
     app.setApplicationDisplayName(QString::fromLatin1(Tessaly::ApplicationTitle));
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/tessaly.png")));
+    // Ties the windows to the desktop entry (its icon in docks and task bars).
+    QGuiApplication::setDesktopFileName(QStringLiteral("jp.example.tessaly"));
+    if (!dataFolderError.isEmpty()) {
+        ShowException(dataFolderError);
+        return 2;
+    }
 
     // One instance per user: a later start asks the running one to come to the
     // front and ends without a window of its own.
