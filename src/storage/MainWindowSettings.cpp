@@ -4,6 +4,8 @@
 #include "storage/IniFile.h"
 #include "storage/Settings.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kSetting = QString::fromLatin1(Tessaly::SectionSetting);
@@ -59,6 +61,7 @@ void MainWindowSettings::ReadSettingKeys(const IniFile &ini, bool balloonSupport
     ConfirmationEvaluationTransmission = b("ConfirmationEvaluationTransmission", true);
     ConfirmationBidListIconChange = b("ConfirmationBidListIconChange", false);
     TaskTray = b("TaskTray", false);
+    NaviDownloadInFlight = std::clamp(i("NaviDownloadInFlight", 4), 1, 16);
 
     ListViewBidFont = ReadFont(ini, QStringLiteral("FontColorListViewBidFont"), true);
     ListViewNaviFont = ReadFont(ini, QStringLiteral("FontColorListViewNaviFont"), true);

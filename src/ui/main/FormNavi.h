@@ -24,6 +24,8 @@ class LoginController;
 class MainActions;
 class MainToolBars;
 class MainWidgets;
+class NaviDownloadController;
+class NaviPanelController;
 class Session;
 class SideBarController;
 class StartupBatch;
@@ -51,6 +53,8 @@ public:
     LoginController &Logins() const { return *m_login; }
     JobHome &Jobs() const { return *m_jobs; }
     BidDownloadController &Downloads() const { return *m_downloads; }
+    NaviDownloadController &NaviDownloads() const { return *m_naviDownloads; }
+    NaviPanelController &NaviPanel() const { return *m_naviPanel; }
     StartupBatch &Batch() const { return *m_batch; }
     TrayController &Tray() const { return *m_tray; }
     SideBarController &SideBar() const { return *m_sideBar; }
@@ -133,6 +137,8 @@ private:
     LoginController *m_login = nullptr;
     JobHome *m_jobs = nullptr;
     BidDownloadController *m_downloads = nullptr;
+    NaviDownloadController *m_naviDownloads = nullptr;
+    NaviPanelController *m_naviPanel = nullptr;
     StartupBatch *m_batch = nullptr;
     TrayController *m_tray = nullptr;
     SideBarController *m_sideBar = nullptr;

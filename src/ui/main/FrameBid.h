@@ -40,7 +40,8 @@ class QMenu;
 class QStandardItemModel;
 class QItemSelection;
 class BidListModel;
-class BidNaviListModel;
+class NaviListLook;
+class NaviMessageListModel;
 class BidListViewModel;
 
 class TFrameBid : public QWidget
@@ -108,6 +109,9 @@ public:
     void ClearSearch();
     void ClearNaviPanel();
     void ShowAuctionNavi(const QString &auctionId, int row);
+    // Reads the messages of the auction the navi panel shows once more
+    // (they changed in the database).
+    void RefreshNaviList();
     void RefreshTotals();
     void SetMemoPanelVisible(bool visible);
     void SetNaviPanelVisible(bool visible);
@@ -167,10 +171,10 @@ public:
     void setMemoText(const QString &text);
 
     // The per-auction navi list (rows in display order).
+    NaviMessageListModel *naviModel() const { return m_naviModel; }
     int naviRowCount() const;
     QList<int> selectedNaviRows() const;
     int naviRowIcon(int row) const;
-    void setNaviRowIcon(int row, int icon);
     QString naviRowText(int row, int subItem) const;   // 0 writer .. 4 date
     QString naviAid() const;         // EditBidAid
     QString naviTitle() const;       // EditBidTitle
@@ -308,7 +312,8 @@ private:
     QLineEdit *m_editSellerName = nullptr;  // hidden
     QLineEdit *m_editSellerId = nullptr;    // hidden
     QTreeView *m_naviList = nullptr;
-    BidNaviListModel *m_naviModel = nullptr;
+    NaviMessageListModel *m_naviModel = nullptr;
+    NaviListLook *m_naviLook = nullptr;
     QLineEdit *m_editNaviWriter = nullptr;
     QLineEdit *m_editNaviSubject = nullptr;
     QLineEdit *m_editNaviDate = nullptr;
