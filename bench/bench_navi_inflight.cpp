@@ -6,7 +6,7 @@
 // in the same run (goal: at most 0.35), the time of a strictly sequential
 // run (1 in flight) beside it, and whether both runs stored identical rows
 // in the same order.
-#include "SiteDouble.h"
+#include "BenchSupport.h"
 #include "jobs/NaviStore.h"
 #include "jobs/ThreadNaviDownload.h"
 #include "storage/Database.h"
@@ -111,16 +111,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    QString error;
-    if (!Db::OpenMainDatabase(dir.filePath(QStringLiteral("Tessaly.db")), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
     SiteDouble site;
-    if (!site.start(fixture())) {
-        std::fprintf(stderr, "%s\n", qPrintable(site.errorString()));
+    if (!BenchSupport::Start(dir, site, fixture()))
         return 1;
-    }
 
     const Run inFlight = download(site.baseUrl(), 4);
     const Run sequential = download(site.baseUrl(), 1);

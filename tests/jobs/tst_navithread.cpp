@@ -104,6 +104,14 @@ class TestNaviThread : public QObject
         w.ItemHost = m_site.baseUrl();
         w.InFlight = inFlight;
     }
+    // `count` auctions with `messages` each, every answer `latencyMs` late.
+    bool serve(int count, int messages, int latencyMs, const QJsonArray &hang = QJsonArray())
+    {
+        QJsonArray won;
+        for (int k = 0; k < count; ++k)
+            won.append(auction(k, messages));
+        return m_site.setFixture(fixture(won, latencyMs, hang));
+    }
 
 private slots:
     void initTestCase()
@@ -167,10 +175,7 @@ private slots:
 
     void pauseHoldsEveryReader()
     {
-        QJsonArray won;
-        for (int k = 0; k < 12; ++k)
-            won.append(auction(k, 3));
-        QVERIFY(m_site.setFixture(fixture(won, 80)));
+        QVERIFY(serve(12, 3, 80));
         CountingDownload w;
         setUp(w, 12, 4);
         w.start();
@@ -196,10 +201,7 @@ private slots:
 
     void stopKeepsTheAuctionsBeforeIt()
     {
-        QJsonArray won;
-        for (int k = 0; k < 16; ++k)
-            won.append(auction(k, 4));
-        QVERIFY(m_site.setFixture(fixture(won, 40)));
+        QVERIFY(serve(16, 4, 40));
         CountingDownload w;
         setUp(w, 16, 4);
         w.start();
@@ -219,10 +221,7 @@ private slots:
     void cancelEndsSilentReadersAtOnce()
     {
         html::SetDefaultTimeout(60000);
-        QJsonArray won;
-        for (int k = 0; k < 6; ++k)
-            won.append(auction(k, 2));
-        QVERIFY(m_site.setFixture(fixture(won, 0, {QStringLiteral("/jp/show/contact")})));
+        QVERIFY(serve(6, 2, 0, {QStringLiteral("/jp/show/contact")}));
         CountingDownload w;
         setUp(w, 6, 4);
         w.start();

@@ -114,13 +114,7 @@ class TestNaviDownloadWindow : public QObject
         return runJob([&] { return w().Downloads().DownloadAll(); });
     }
 
-    bool runJob(const std::function<bool()> &command)
-    {
-        QSignalSpy ended(&jobs(), &JobHome::ended);
-        if (!command())
-            return false;
-        return (!ended.isEmpty() || ended.wait(60000)) && !jobs().Busy();
-    }
+    bool runJob(const std::function<bool()> &command) { return m_f->runJob(command); }
     bool trigger(QAction *action)
     {
         return runJob([action] {

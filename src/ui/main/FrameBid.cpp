@@ -279,6 +279,7 @@ void TFrameBid::ClearNaviPanel()
         ShowText(e, QString());
     m_memoNavi->clear();
     m_naviModel->clear();
+    emit naviActionsUpdateRequested();
 }
 
 void TFrameBid::ShowAuctionNavi(const QString &auctionId, int row)
@@ -310,6 +311,7 @@ void TFrameBid::RefreshNaviList()
     sortNaviList();
     if (m_naviModel->rowCount() > 0)
         m_naviList->selectionModel()->setCurrentIndex(m_naviLook->index(0, 0), QItemSelectionModel::NoUpdate);
+    emit naviActionsUpdateRequested();
 }
 
 QString TFrameBid::rowsStatusText() const

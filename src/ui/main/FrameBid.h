@@ -201,8 +201,8 @@ signals:
     // The seller panel of the window (selection timer).
     void showSellerInfo(const QString &displayId, const QString &name);
     void clearSellerInfo();
-    // A navi message row was selected: the window updates its navi actions for
-    // the list-tab context.
+    // The navi list changed (a message row selected, the list filled or
+    // emptied): the window updates its navi actions for the list-tab context.
     void naviActionsUpdateRequested();
     // Row operations run by the window: browser, navi download of selected rows,
     // copy of one cell of the pending row.

@@ -1,8 +1,9 @@
 #pragma once
 // The look of a navi message list on top of its NaviMessageListModel: the
 // row icons (0 unopened, 1 opened, 2 and 3 sent), unopened rows in bold,
-// the list font and text colour, and, where wanted, sent rows on a pale
-// background. Views show this; the commands work on the model below it.
+// the message text on one line, the list font and text colour, and, where
+// wanted, sent rows on a pale background. Views show this; the commands work
+// on the model below it.
 #include "storage/NaviMessageListModel.h"
 
 #include <QFont>
