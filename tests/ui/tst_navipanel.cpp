@@ -176,6 +176,15 @@ private slots:
         QCOMPARE(countOf(QStringLiteral("a2")), QStringLiteral("1"));
         QCOMPARE(messages()->iconIndex(messages()->findMessage(QStringLiteral("a2"), 1)), 1);
         QCOMPARE(folders()->unopenedCount(QStringLiteral("000")), 2);
+
+        // "ナビ削除" drops the shown auction's messages from every list.
+        QVERIFY(actions().ActionDeleteNavi->isEnabled());
+        actions().ActionDeleteNavi->trigger();
+        QCOMPARE(DealFixture::value(QStringLiteral("SELECT COUNT(*) FROM T_Navi WHERE Aid='a2'")).toInt(), 0);
+        QCOMPARE(countOf(QStringLiteral("a2")), QString());
+        QCOMPARE(mainFrame()->naviRowCount(), 0);
+        QCOMPARE(messages()->findMessage(QStringLiteral("a2"), 1), -1);
+        QCOMPARE(DealFixture::value(QStringLiteral("SELECT COUNT(*) FROM T_Navi WHERE Aid='a1'")).toInt(), 5);
     }
 
     void filingByDraggingOntoAFolder()
