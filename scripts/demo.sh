@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Starts the site double with the demo accounts and Tessaly against it.
 #   scripts/demo.sh <data home> [tessaly arguments]
+# TESSALY_DEMO_UPDATE=newer (or other switches of tools/sitedouble/UpdateFolder.h,
+# comma separated) makes the double's update folder announce a newer version.
 # The demo keeps its own data folder, <data home>/demo: its setting.ini points
 # every site address at the double, and Tessaly logs in with the two demo
 # accounts at start and downloads their won auctions. The double stops when
@@ -21,7 +23,9 @@ for f in "$DOUBLE" "$BUILD/tessaly" "$FIXTURE"; do
 done
 
 READY_FILE="$(mktemp)"
-"$DOUBLE" --port 0 --fixture "$FIXTURE" >"$READY_FILE" 2>"$DEMO/sitedouble.log" &
+UPDATE_ARGS=()
+if [ -n "${TESSALY_DEMO_UPDATE:-}" ]; then UPDATE_ARGS=(--update "$TESSALY_DEMO_UPDATE"); fi
+"$DOUBLE" --port 0 --fixture "$FIXTURE" "${UPDATE_ARGS[@]}" >"$READY_FILE" 2>"$DEMO/sitedouble.log" &
 DOUBLE_PID=$!
 cleanup() {
   kill "$DOUBLE_PID" 2>/dev/null || true

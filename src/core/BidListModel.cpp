@@ -185,6 +185,59 @@ void BidListModel::setIcon(int row, int icon)
     emit dataChanged(index(row, 0), index(row, 0));
 }
 
+int BidListModel::updateRows(const std::function<bool(BidListRow &)> &change)
+{
+    int first = -1, last = -1, changed = 0;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (!change(m_rows[r]))
+            continue;
+        if (first < 0)
+            first = r;
+        last = r;
+        ++changed;
+    }
+    // One signal over the span of the changed rows: the view repaints once.
+    if (changed > 0)
+        emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
+    return changed;
+}
+
+int BidListModel::setSubItems(const QSet<QString> &auctionIds, const QList<int> &subItems, const QString &value)
+{
+    return updateRows([&](BidListRow &row) {
+        if (!auctionIds.contains(row.sub[BidColumn::Aid]))
+            return false;
+        for (int s : subItems)
+            if (s >= 0 && s < BidListRow::SubItemCount)
+                row.sub[size_t(s)] = value;
+        return true;
+    });
+}
+
+QVector<BidListRow> BidListModel::takeRows(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return r < 0 || r >= m_rows.size(); }),
+               rows.end());
+    QVector<BidListRow> taken;
+    taken.reserve(rows.size());
+    for (int r : rows)
+        taken.append(m_rows.at(r));
+    // From the bottom up, one bracket per run of neighbouring rows.
+    int k = int(rows.size()) - 1;
+    while (k >= 0) {
+        int top = k;
+        while (top > 0 && rows.at(top - 1) == rows.at(top) - 1)
+            --top;
+        beginRemoveRows(QModelIndex(), rows.at(top), rows.at(k));
+        m_rows.erase(m_rows.begin() + rows.at(top), m_rows.begin() + rows.at(k) + 1);
+        endRemoveRows();
+        k = top - 1;
+    }
+    return taken;
+}
+
 qint64 BidListModel::numericKey(const QString &text)
 {
     if (text.isEmpty())

@@ -5,11 +5,14 @@
 // sub-item c.
 
 #include <QAbstractItemModel>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <array>
+#include <functional>
 
 #include "core/BidColumns.h"
 
@@ -56,6 +59,15 @@ public:
     void setSubItem(int row, int subItem, const QString &value);
     void setCaption(int row, const QString &caption);
     void setIcon(int row, int icon);
+    // Changes every row `change` returns true for (it edits the row in
+    // place); the list repaints once for all of them. Returns the rows changed.
+    int updateRows(const std::function<bool(BidListRow &)> &change);
+    // Every row whose auction ID (sub-item 0) is in `auctionIds` gets `value`
+    // in each of `subItems`, with one repaint. Returns the rows changed.
+    int setSubItems(const QSet<QString> &auctionIds, const QList<int> &subItems, const QString &value);
+    // Removes the rows (any order, duplicates ignored) and returns them in
+    // ascending row order; neighbouring rows go in one bracket.
+    QVector<BidListRow> takeRows(QList<int> rows);
 
     // Sorts by model column `column`; byIcon compares the icon indexes instead
     // of the captions on column 0. Persistent indexes follow their rows.

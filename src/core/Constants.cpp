@@ -1,4 +1,5 @@
 #include "core/Constants.h"
+#include "core/ProgramVersion.h"
 
 #include <QDir>
 
@@ -67,5 +68,8 @@ const QStringList &FlagLabels()
 }
 
 QString DefaultFlagMark() { return QStringLiteral("●"); }
+
+QString ProgramVersion() { return QStringLiteral(TESSALY_PROGRAM_VERSION); }
+QString ProgramVersionText() { return QStringLiteral("Version") + ProgramVersion(); }
 
 } // namespace Tessaly

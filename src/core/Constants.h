@@ -71,6 +71,9 @@ const QStringList &FlagLabels();
 QString DefaultFlagMark();
 
 inline const char *const ApplicationTitle = "Tessaly";
-inline const char *const ProgramVersionText = "Version1.18";
+// The program's version as the build names it ("1.18"), and as the about
+// dialog shows it ("Version1.18").
+QString ProgramVersion();
+QString ProgramVersionText();
 
 } // namespace Tessaly

@@ -34,3 +34,8 @@ QUrl BuildMailtoUrl(const QString &address, const QString &subject, const QStrin
         + QByteArrayLiteral("?subject=") + encoded(s) + QByteArrayLiteral("&body=") + encoded(b);
     return QUrl::fromEncoded(text, QUrl::StrictMode);
 }
+
+QUrl BuildMailtoUrl(const QString &address)
+{
+    return QUrl::fromEncoded(QByteArrayLiteral("mailto:") + encoded(address, "@"), QUrl::StrictMode);
+}

@@ -10,3 +10,7 @@
 // With `enclose` (setting MailEncloses) subject and body are each wrapped in
 // double quotes first.
 QUrl BuildMailtoUrl(const QString &address, const QString &subject, const QString &body, bool enclose);
+
+// "mailto:" + address alone (the mail program opens an empty message to it),
+// percent-encoded like the above.
+QUrl BuildMailtoUrl(const QString &address);

@@ -172,7 +172,15 @@ BidDetailDownload::BidDetailDownload(QString itemHost, FetchPage fetch, StopChec
 
 QString BidDetailDownload::CleanAuctionId(const QString &typed)
 {
-    return TrimBlanks(typed);
+    QString id = TrimBlanks(typed);
+    for (QChar &c : id) {
+        const char16_t u = c.unicode();
+        const bool fullWidthAlnum = (u >= 0xFF10 && u <= 0xFF19) || (u >= 0xFF21 && u <= 0xFF3A)
+            || (u >= 0xFF41 && u <= 0xFF5A);
+        if (fullWidthAlnum)
+            c = QChar(char16_t(u - 0xFEE0));
+    }
+    return id;
 }
 
 DetailAuction BidDetailDownload::ReadPage(const QByteArray &bytes, const QString &auctionId, const QString &url,

@@ -76,8 +76,9 @@ public:
     static DetailAuction ReadPage(const QByteArray &page, const QString &auctionId, const QString &url,
                                   DetailMode mode);
 
-    // The ID as typed, without blanks around it (half or full width); empty
-    // when nothing is left.
+    // The ID as typed, without blanks around it (half or full width) and with
+    // full-width letters and digits in their half-width forms ("ｂ１２" is
+    // "b12"); empty when nothing is left.
     static QString CleanAuctionId(const QString &typed);
 
 private:

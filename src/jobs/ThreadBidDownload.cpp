@@ -33,10 +33,7 @@ ThreadBidDownload::~ThreadBidDownload()
 
 QByteArray ThreadBidDownload::FetchPage(const QString &url)
 {
-    html page;
-    page.Get(url);
-    page.ToShiftJis();
-    return page.PageText();
+    return html::GetInCp932(url);
 }
 
 bool ThreadBidDownload::fail(const char *detail)

@@ -111,10 +111,7 @@ ThreadNaviDownload::~ThreadNaviDownload()
 
 QByteArray ThreadNaviDownload::FetchPage(const QString &url)
 {
-    html page;
-    page.Get(url);
-    page.ToShiftJis();
-    return page.PageText();
+    return html::GetInCp932(url);
 }
 
 QList<NaviAuctionResult> ThreadNaviDownload::TakeFinished()

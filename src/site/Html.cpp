@@ -104,6 +104,14 @@ const QByteArray &html::PageText() const
     return m_pageText;
 }
 
+QByteArray html::GetInCp932(const QString &url)
+{
+    html page;
+    page.Get(url);
+    page.ToShiftJis();
+    return page.PageText();
+}
+
 const QString &html::FormData() const
 {
     return m_formData;
@@ -191,6 +199,14 @@ void html::Transfer(bool post, const QString &urlText)
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &wait, activity);
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &wait, activity);
     QObject::connect(reply.get(), &QNetworkReply::finished, &wait, &EventWait::finish);
+    const qint64 maxBody = m_maxBodySize;
+    if (maxBody >= 0) {
+        QNetworkReply *r = reply.get();
+        QObject::connect(r, &QNetworkReply::downloadProgress, &wait, [r, maxBody](qint64 received, qint64 total) {
+            if (received > maxBody || total > maxBody)
+                r->abort();
+        });
+    }
     if (!reply->isFinished() && wait.exec() != EventWait::Result::Finished) {
         reply->abort();
         return;
@@ -207,5 +223,9 @@ void html::Transfer(bool post, const QString &urlText)
         if (n <= 0)
             break;
         appendUpToNul(m_pageText, buffer.constData(), n);
+        if (maxBody >= 0 && m_pageText.size() > maxBody) {
+            m_pageText.clear();
+            return;
+        }
     }
 }

@@ -44,6 +44,9 @@ public:
     void ToShiftJis();
     // The page text: the body of the last response (after ToShiftJis, CP932).
     const QByteArray &PageText() const;
+    // One page by GET with a transport of its own, in CP932; empty when the
+    // request failed.
+    static QByteArray GetInCp932(const QString &url);
 
     // The form data collected so far.
     const QString &FormData() const;
@@ -61,6 +64,9 @@ public:
     static void ResetConnections();
     static int DefaultTimeout();
     void SetTimeout(int milliseconds);
+    // A body larger than this many bytes is abandoned (the page text stays
+    // empty), so an endless answer cannot fill the memory. -1: no limit.
+    void SetMaxBodySize(qint64 bytes) { m_maxBodySize = bytes; }
 
 private:
     void Transfer(bool post, const QString &url);
@@ -69,4 +75,5 @@ private:
     QString m_formData;
     QList<QPair<QByteArray, QByteArray>> m_responseHeaders;
     int m_timeout = -1;
+    qint64 m_maxBodySize = -1;
 };

@@ -39,6 +39,9 @@ int keyringState = 0;
 // run with made-up accounts).
 bool runOnly = false;
 
+// Tests: the login ID whose password the keyring refuses to store.
+QString refusedId;
+
 bool isBackendFailure(QKeychain::Error e)
 {
     return e == QKeychain::NoBackendAvailable || e == QKeychain::NotImplemented
@@ -130,22 +133,47 @@ bool Write(const QString &loginId, const QString &password)
 {
     if (loginId.isEmpty())
         return false;
-    if (Available()) {
-        auto *job = new QKeychain::WritePasswordJob(QString::fromLatin1(ServiceName));
-        job->setKey(loginId);
-        job->setTextData(password);
-        const auto r = runJob(job);
-        if (r->error == QKeychain::NoError) {
-            QMutexLocker lock(&sessionMutex);
-            sessionPasswords().remove(loginId);
-            return true;
-        }
-        if (isBackendFailure(r->error))
-            keyringState = -1;
-    }
+    if (Save(loginId, password) == Saved::InKeyring)
+        return true;
+    // Refused: kept for this run all the same.
     QMutexLocker lock(&sessionMutex);
     sessionPasswords().insert(loginId, password);
     return false;
+}
+
+Saved Save(const QString &loginId, const QString &password, QString *reason)
+{
+    if (loginId.isEmpty()) {
+        if (reason)
+            *reason = QStringLiteral("ログインIDがありません。");
+        return Saved::Refused;
+    }
+    if (!Available()) {
+        QMutexLocker lock(&sessionMutex);
+        sessionPasswords().insert(loginId, password);
+        return Saved::ForThisRun;
+    }
+    if (!refusedId.isEmpty() && loginId == refusedId) {
+        if (reason)
+            *reason = QStringLiteral("キーリングが書き込みを拒否しました。");
+        return Saved::Refused;
+    }
+    auto *job = new QKeychain::WritePasswordJob(QString::fromLatin1(ServiceName));
+    job->setKey(loginId);
+    job->setTextData(password);
+    const auto r = runJob(job);
+    if (r->error == QKeychain::NoError) {
+        QMutexLocker lock(&sessionMutex);
+        sessionPasswords().remove(loginId);
+        return Saved::InKeyring;
+    }
+    if (isBackendFailure(r->error))
+        keyringState = -1;
+    if (reason)
+        *reason = r->error == QKeychain::AccessDeniedByUser || r->error == QKeychain::AccessDenied
+            ? QStringLiteral("キーリングへのアクセスが拒否されました。")
+            : QStringLiteral("キーリングが応答しませんでした。");
+    return Saved::Refused;
 }
 
 bool Remove(const QString &loginId)
@@ -165,6 +193,11 @@ bool Remove(const QString &loginId)
 void SimulateNoKeyring()
 {
     keyringState = -1;
+}
+
+void SimulateRefusalFor(const QString &loginId)
+{
+    refusedId = loginId;
 }
 
 void UseRunOnly()

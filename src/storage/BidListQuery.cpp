@@ -1,5 +1,4 @@
 #include "storage/BidListQuery.h"
-#include "storage/Transaction.h"
 
 #include "core/TextUtils.h"
 #include "storage/Database.h"
@@ -217,24 +216,4 @@ void StoreEndTime(const QString &loginId, const QString &auctionId, const QStrin
     q.bindValue(QStringLiteral(":DATA_AID"), auctionId);
     q.bindValue(QStringLiteral(":DATA_LOGINID"), loginId);
     Db::Exec(q);
-}
-
-QStringList StoreMemo(const QString &loginId, const QStringList &auctionIds, const QString &memo)
-{
-    QStringList stored;
-    const QString error = Db::InTransaction([&] {
-        QSqlQuery q = Db::CreateQuery(QStringLiteral(
-            "UPDATE T_BidData SET Remarks=:DATA_MEMO WHERE Aid=:AID AND LoginId=:DATA_LOGINID"));
-        for (const QString &aid : auctionIds) {
-            q.bindValue(QStringLiteral(":DATA_MEMO"), memo);
-            q.bindValue(QStringLiteral(":AID"), aid);
-            q.bindValue(QStringLiteral(":DATA_LOGINID"), loginId);
-            Db::Exec(q);
-            if (q.numRowsAffected() > 0)
-                stored << aid;
-        }
-    });
-    if (!error.isEmpty())
-        throw Db::DatabaseError(error.toStdString());
-    return stored;
 }

@@ -51,9 +51,3 @@ int TabIdOfAuction(const QString &loginId, const QString &auctionId);
 
 // Stores the end time of an auction of this login.
 void StoreEndTime(const QString &loginId, const QString &auctionId, const QString &endTime);
-
-// Stores the memo of auctions of this login, all in one transaction, and
-// returns the auctions that took it (an auction this login does not store
-// takes nothing). Throws Db::DatabaseError when the database refuses, also
-// while another operation's transaction is open; nothing is stored then.
-QStringList StoreMemo(const QString &loginId, const QStringList &auctionIds, const QString &memo);

@@ -3,7 +3,6 @@
 #include "storage/Database.h"
 
 #include <QSqlQuery>
-#include <QThread>
 #include <QVariant>
 
 namespace IdDraw {
@@ -18,7 +17,6 @@ QString DrawUnused(const std::function<QString()> &draw, QSqlQuery &count, const
         count.finish();
         if (!taken)
             return id;
-        QThread::msleep(2);
     }
     return QString();
 }

@@ -26,4 +26,12 @@ void Register(const QString &loginId, bool main)
     Db::Exec(q);
 }
 
+void Replace(const QVector<RegisteredLogin> &logins)
+{
+    QSqlQuery remove = Db::CreateQuery(QStringLiteral("DELETE FROM T_LoginId"));
+    Db::Exec(remove);
+    for (const RegisteredLogin &login : logins)
+        Register(login.loginId, login.main);
+}
+
 } // namespace LoginIdTable

@@ -18,4 +18,9 @@ QVector<RegisteredLogin> ReadAll();
 // Registers an account (its password goes to the keyring, not here).
 void Register(const QString &loginId, bool main);
 
+// Replaces every registered account by `logins`, stored in this order. Run it
+// inside the caller's transaction; throws Db::DatabaseError when a statement
+// fails.
+void Replace(const QVector<RegisteredLogin> &logins);
+
 } // namespace LoginIdTable

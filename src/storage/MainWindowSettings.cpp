@@ -10,6 +10,67 @@ namespace {
 
 const QString kSetting = QString::fromLatin1(Tessaly::SectionSetting);
 
+using S = MainWindowSettings;
+
+struct BoolKey
+{
+    const char *name;
+    bool S::*field;
+    bool def;
+};
+struct IntKey
+{
+    const char *name;
+    int S::*field;
+    int def;
+};
+struct FontKey
+{
+    const char *base;
+    FontRecord S::*field;
+    bool hasSize;
+};
+
+const BoolKey kBoolKeys[] = {
+    {"BidDblClickFlgChange", &S::BidDblClickFlgChange, true},
+    {"BidDPriceComma", &S::BidDPriceComma, false},
+    {"NaviKeywordErrorMsg", &S::NaviKeywordErrorMsg, false},
+    {"NaviFontSizeIndividualPreservation", &S::NaviFontSizeIndividualPreservation, false},
+    {"NaviMessageShowUnsealing", &S::NaviMessageShowUnsealing, false},
+    {"NaviCopyNumberCommaHalf", &S::NaviCopyNumberCommaHalf, false},
+    {"NaviCopyNumberCommaDelete", &S::NaviCopyNumberCommaDelete, false},
+    {"NaviDblClickEmNumberComma", &S::NaviDblClickEmNumberComma, false},
+    {"MailEncloses", &S::MailEncloses, true},
+    {"ConfirmationBidDownload", &S::ConfirmationBidDownload, false},
+    {"ConfirmationNaviDownload", &S::ConfirmationNaviDownload, false},
+    {"ConfirmationNaviTransmission", &S::ConfirmationNaviTransmission, false},
+    {"ConfirmationNaviUnsealing", &S::ConfirmationNaviUnsealing, false},
+    {"ConfirmationNaviOpen", &S::ConfirmationNaviOpen, false},
+    {"ConfirmationEvaluationTransmission", &S::ConfirmationEvaluationTransmission, true},
+    {"ConfirmationBidListIconChange", &S::ConfirmationBidListIconChange, false},
+    {"TaskTray", &S::TaskTray, false},
+};
+
+const IntKey kIntKeys[] = {
+    {"BidFlg", &S::BidFlg, 1},
+    {"OperationBidListDblClick", &S::OperationBidListDblClick, 0},
+    {"OperationBidListEnter", &S::OperationBidListEnter, 1},
+    {"OperationNaviListDblClick", &S::OperationNaviListDblClick, 1},
+    {"OperationNaviListEnter", &S::OperationNaviListEnter, 0},
+    {"OperationStatusBarClick", &S::OperationStatusBarClick, 1},
+    {"OperationNaviTemplateTree", &S::OperationNaviTemplateTree, 1},
+    {"OperationEvaluationTemplateTree", &S::OperationEvaluationTemplateTree, 1},
+    {"LoginTaskTrayShowMessageTime", &S::LoginTaskTrayShowMessageTime, 2000},
+};
+
+const FontKey kFontKeys[] = {
+    {"FontColorListViewBidFont", &S::ListViewBidFont, true},
+    {"FontColorListViewNaviFont", &S::ListViewNaviFont, true},
+    {"FontColorMemoNaviFont", &S::MemoNaviFont, false},
+};
+
+QString key(const char *name) { return QString::fromLatin1(name); }
+
 FontRecord ReadFont(const IniFile &ini, const QString &base, bool hasSize)
 {
     FontRecord f;
@@ -24,48 +85,48 @@ FontRecord ReadFont(const IniFile &ini, const QString &base, bool hasSize)
     return f;
 }
 
+void WriteFont(IniFile &ini, const QString &base, bool hasSize, const FontRecord &f)
+{
+    ini.WriteString(kSetting, base, f.face);
+    if (hasSize)
+        ini.WriteInteger(kSetting, base + QStringLiteral("Size"), f.size);
+    ini.WriteInteger(kSetting, base + QStringLiteral("Color"), f.color);
+    ini.WriteBool(kSetting, base + QStringLiteral("Bold"), f.bold);
+    ini.WriteBool(kSetting, base + QStringLiteral("Italic"), f.italic);
+    ini.WriteBool(kSetting, base + QStringLiteral("Underline"), f.underline);
+    ini.WriteBool(kSetting, base + QStringLiteral("StrikeOut"), f.strikeOut);
+}
+
 } // namespace
 
 void MainWindowSettings::ReadSettingKeys(const IniFile &ini, bool balloonSupported)
 {
-    auto b = [&](const char *key, bool def) { return ini.ReadBool(kSetting, QString::fromLatin1(key), def); };
-    auto i = [&](const char *key, int def) { return ini.ReadInteger(kSetting, QString::fromLatin1(key), def); };
-    auto s = [&](const char *key, const QString &def) { return ini.ReadString(kSetting, QString::fromLatin1(key), def); };
+    for (const BoolKey &k : kBoolKeys)
+        this->*k.field = ini.ReadBool(kSetting, key(k.name), k.def);
+    for (const IntKey &k : kIntKeys)
+        this->*k.field = ini.ReadInteger(kSetting, key(k.name), k.def);
+    BidFlgString = ini.ReadString(kSetting, QStringLiteral("BidFlgString"), QString());
+    BidListCopy = ini.ReadString(kSetting, QStringLiteral("BidListCopy"), QStringLiteral("商品名"));
+    // Stored as a number: any non-zero value is on.
+    LoginTaskTrayShowBalloon =
+        ini.ReadInteger(kSetting, QStringLiteral("LoginTaskTrayShowBalloon"), balloonSupported ? 1 : 0) != 0;
+    for (const FontKey &k : kFontKeys)
+        this->*k.field = ReadFont(ini, key(k.base), k.hasSize);
+    // Not offered by the settings dialog: read here only.
+    NaviDownloadInFlight = std::clamp(ini.ReadInteger(kSetting, QStringLiteral("NaviDownloadInFlight"), 4), 1, 16);
+}
 
-    BidFlg = i("BidFlg", 1);
-    BidFlgString = s("BidFlgString", QString());
-    BidDblClickFlgChange = b("BidDblClickFlgChange", true);
-    BidListCopy = s("BidListCopy", QStringLiteral("商品名"));
-    BidDPriceComma = b("BidDPriceComma", false);
-    NaviKeywordErrorMsg = b("NaviKeywordErrorMsg", false);
-    NaviFontSizeIndividualPreservation = b("NaviFontSizeIndividualPreservation", false);
-    NaviMessageShowUnsealing = b("NaviMessageShowUnsealing", false);
-    NaviCopyNumberCommaHalf = b("NaviCopyNumberCommaHalf", false);
-    NaviCopyNumberCommaDelete = b("NaviCopyNumberCommaDelete", false);
-    NaviDblClickEmNumberComma = b("NaviDblClickEmNumberComma", false);
-    OperationBidListDblClick = i("OperationBidListDblClick", 0);
-    OperationBidListEnter = i("OperationBidListEnter", 1);
-    OperationNaviListDblClick = i("OperationNaviListDblClick", 1);
-    OperationNaviListEnter = i("OperationNaviListEnter", 0);
-    OperationStatusBarClick = i("OperationStatusBarClick", 1);
-    OperationNaviTemplateTree = i("OperationNaviTemplateTree", 1);
-    OperationEvaluationTemplateTree = i("OperationEvaluationTemplateTree", 1);
-    LoginTaskTrayShowBalloon = i("LoginTaskTrayShowBalloon", balloonSupported ? 1 : 0) != 0;
-    LoginTaskTrayShowMessageTime = i("LoginTaskTrayShowMessageTime", 2000);
-    MailEncloses = b("MailEncloses", true);
-    ConfirmationBidDownload = b("ConfirmationBidDownload", false);
-    ConfirmationNaviDownload = b("ConfirmationNaviDownload", false);
-    ConfirmationNaviTransmission = b("ConfirmationNaviTransmission", false);
-    ConfirmationNaviUnsealing = b("ConfirmationNaviUnsealing", false);
-    ConfirmationNaviOpen = b("ConfirmationNaviOpen", false);
-    ConfirmationEvaluationTransmission = b("ConfirmationEvaluationTransmission", true);
-    ConfirmationBidListIconChange = b("ConfirmationBidListIconChange", false);
-    TaskTray = b("TaskTray", false);
-    NaviDownloadInFlight = std::clamp(i("NaviDownloadInFlight", 4), 1, 16);
-
-    ListViewBidFont = ReadFont(ini, QStringLiteral("FontColorListViewBidFont"), true);
-    ListViewNaviFont = ReadFont(ini, QStringLiteral("FontColorListViewNaviFont"), true);
-    MemoNaviFont = ReadFont(ini, QStringLiteral("FontColorMemoNaviFont"), false);
+void MainWindowSettings::WriteSettingKeys(IniFile &ini) const
+{
+    for (const BoolKey &k : kBoolKeys)
+        ini.WriteBool(kSetting, key(k.name), this->*k.field);
+    for (const IntKey &k : kIntKeys)
+        ini.WriteInteger(kSetting, key(k.name), this->*k.field);
+    ini.WriteString(kSetting, QStringLiteral("BidFlgString"), BidFlgString);
+    ini.WriteString(kSetting, QStringLiteral("BidListCopy"), BidListCopy);
+    ini.WriteInteger(kSetting, QStringLiteral("LoginTaskTrayShowBalloon"), LoginTaskTrayShowBalloon ? 1 : 0);
+    for (const FontKey &k : kFontKeys)
+        WriteFont(ini, key(k.base), k.hasSize, this->*k.field);
 }
 
 void MainWindowSettings::ReadKeywordLists(IniFile &ini)

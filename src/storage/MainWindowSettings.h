@@ -2,6 +2,8 @@
 // The settings the main window copies when it is shown: the "Setting" keys it
 // works with, the three font records and the keyword lists. Widget-free so the
 // rules (defaults, list reading, seeding) can be checked without a window.
+// Each key, its type and its default are named once, in the .cpp's key
+// tables, which both reading and writing walk.
 #include <QString>
 #include <QStringList>
 
@@ -64,6 +66,9 @@ struct MainWindowSettings
     // Reads the "Setting" keys and the three font records. balloonSupported is
     // the default of LoginTaskTrayShowBalloon.
     void ReadSettingKeys(const IniFile &ini, bool balloonSupported);
+    // Writes the same keys and font records (booleans as 1/0; the memo font
+    // without a size).
+    void WriteSettingKeys(IniFile &ini) const;
     // Reads the five quotation lists and the two seller-information lists,
     // seeding "SettingGetDisplayInfo" first when the section is missing.
     void ReadKeywordLists(IniFile &ini);

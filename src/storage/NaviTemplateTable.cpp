@@ -5,7 +5,6 @@
 #include "storage/SqlTransaction.h"
 #include "storage/TemplateTables.h"
 
-#include <QCoreApplication>
 #include <QSet>
 #include <QSqlQuery>
 #include <QVariant>
@@ -96,7 +95,6 @@ QString NaviTemplateTable::NewNaviTemplateId()
         if (q.next() && q.value(0).toInt() == 0)
             return id;
         q.finish();
-        QCoreApplication::processEvents();
     }
 }
 

@@ -139,17 +139,53 @@ StoreResult TableTabMaster::DeleteTab(const QString &tabId)
     });
 }
 
+QString TableTabMaster::moveProblem(bool nothingToMove, const QString &tabId) const
+{
+    if (nothingToMove)
+        return QStringLiteral("移動する行を選択してください");
+    if (tabId != MainTabId() && !tabExists(tabId))
+        return QStringLiteral("移動先の") + tabMissingMessage(tabId);
+    return QString();
+}
+
 StoreResult TableTabMaster::MoveAuctionsToTab(const QStringList &auctionIds, const QString &tabId)
 {
-    if (auctionIds.isEmpty())
-        return StoreResult{false, 0, QStringLiteral("移動する行を選択してください")};
-    if (tabId != MainTabId() && !tabExists(tabId))
-        return StoreResult{false, 0, QStringLiteral("移動先の") + tabMissingMessage(tabId)};
+    const QString problem = moveProblem(auctionIds.isEmpty(), tabId);
+    if (!problem.isEmpty())
+        return StoreResult{false, 0, problem};
     return UserWrite::Run([&](StoreResult &r) {
         QSqlQuery q = BoundQuery::Prepare(QStringLiteral("UPDATE T_BidData SET TabId=:DATA_TABID "
                                                          "WHERE Aid=:AID AND LoginId=:DATA_LOGINID"),
                                           {{":DATA_TABID", tabId}, {":DATA_LOGINID", m_loginId}});
         return UserWrite::UpdateEachAuction(q, auctionIds, m_loginId, r);
+    });
+}
+
+StoreResult TableTabMaster::MoveRowsToTab(const QList<BidRowKey> &rows, const QString &tabId)
+{
+    const QString problem = moveProblem(rows.isEmpty(), tabId);
+    if (!problem.isEmpty())
+        return StoreResult{false, 0, problem};
+    return UserWrite::Run([&](StoreResult &r) {
+        QSqlQuery q = BoundQuery::Prepare(QStringLiteral("UPDATE T_BidData SET TabId=:DATA_TABID "
+                                                         "WHERE Aid=:AID AND DisplayId=:DISPLAY_ID "
+                                                         "AND LoginId=:DATA_LOGINID"),
+                                          {{":DATA_TABID", tabId}, {":DATA_LOGINID", m_loginId}});
+        QStringList missing;
+        for (const BidRowKey &row : rows) {
+            BoundQuery::Bind(q, {{":AID", row.aid}, {":DISPLAY_ID", row.displayId}});
+            Db::Exec(q);
+            if (q.numRowsAffected() > 0)
+                r.rows += q.numRowsAffected();
+            else
+                missing << row.aid + QLatin1Char('/') + row.displayId;
+        }
+        if (missing.isEmpty())
+            return QString();
+        return QStringLiteral("%1行（%2%3）はログインID「%4」の落札データにありません。")
+            .arg(missing.size())
+            .arg(missing.mid(0, 3).join(QStringLiteral("、")), missing.size() > 3 ? QStringLiteral(" など") : QString(),
+                 m_loginId);
     });
 }
 

@@ -20,6 +20,14 @@ struct ListTab
 
 using NewTabResult = StoredItem<ListTab>;
 
+// One row of the won list: an auction can have several rows, one per ID of
+// its winners table.
+struct BidRowKey
+{
+    QString aid;
+    QString displayId;
+};
+
 class TableTabMaster
 {
 public:
@@ -56,6 +64,10 @@ public:
     // Files the auctions in tab `tabId` ("0" the main list). Refused when the
     // tab is not one of this login or an auction is not a row of this login.
     StoreResult MoveAuctionsToTab(const QStringList &auctionIds, const QString &tabId);
+    // Files single rows (auction and ID) in tab `tabId`, in one transaction;
+    // the other rows of the same auctions stay where they are. Refused like
+    // MoveAuctionsToTab when a row is not one of this login.
+    StoreResult MoveRowsToTab(const QList<BidRowKey> &rows, const QString &tabId);
     // Rewrites SortNumber from the tab row: the tab at orderedTabIds[k] gets
     // k + 1. The list must hold exactly the login's tabs.
     StoreResult ReorderTabs(const QStringList &orderedTabIds);
@@ -66,6 +78,8 @@ public:
 
 private:
     bool tabExists(const QString &tabId) const;
+    // Why nothing can be moved into tab `tabId`; empty when it can.
+    QString moveProblem(bool nothingToMove, const QString &tabId) const;
 
     QString m_loginId;
 };

@@ -1,6 +1,7 @@
 #include "templates/TemplateExpansion.h"
 
 #include "core/TextUtils.h"
+#include "storage/PersonalDataTable.h"
 #include "storage/TemplateTables.h"
 
 #include <QSqlQuery>
@@ -99,16 +100,13 @@ TemplateValues ReadTemplateValues(const QString &auctionId, const QString &login
             v.sellerName = seller.value(0).toString();
     }
 
-    QSqlQuery me = TemplateTables::Run(
-        QStringLiteral("SELECT Name,NamePhonetic,Post,Address1,Tel,Mail FROM T_PersonalData ORDER BY rowid LIMIT 1"), {});
-    if (me.next()) {
-        v.myName = me.value(0).toString();
-        v.myNameKana = me.value(1).toString();
-        v.myPost = me.value(2).toString();
-        v.myAddress = me.value(3).toString();
-        v.myTel = me.value(4).toString();
-        v.myMail = me.value(5).toString();
-    }
+    const PersonalDataTable::PersonalData me = PersonalDataTable::Read();
+    v.myName = me.name;
+    v.myNameKana = me.namePhonetic;
+    v.myPost = me.post;
+    v.myAddress = me.address1;
+    v.myTel = me.tel;
+    v.myMail = me.mail;
     return v;
 }
 

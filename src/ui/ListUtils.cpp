@@ -1,5 +1,7 @@
 #include "ui/ListUtils.h"
 
+#include "core/EventWait.h"
+
 #include "core/ListSearch.h"
 #include "core/TextUtils.h"
 
@@ -51,13 +53,19 @@ bool confirmOverwriteWithQuestion(QWidget *parent, const QString &)
     return answer == QMessageBox::Ok;
 }
 
-// Lets the list's selection handling show the new row's message in the memo.
-void letMemoFollow()
+// Waits until the memo shows the row's message (the list's selection
+// handling may show it a moment later), at most half a second.
+void letMemoFollow(const QAbstractItemModel *model, int row, QPlainTextEdit *memo)
 {
-    for (int i = 0; i < 60; ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
+    const QString message = model->data(model->index(row, ModelColumnOf(NaviMessageSubItem))).toString();
+    if (memo->toPlainText() == message)
+        return;
+    EventWait wait(500);
+    QObject::connect(memo, &QPlainTextEdit::textChanged, &wait, [&] {
+        if (memo->toPlainText() == message)
+            wait.finish();
+    });
+    wait.exec();
 }
 
 void selectInMemo(QPlainTextEdit *memo, int position, int length)
@@ -91,7 +99,7 @@ int showHit(QAbstractItemView *list, int row, const QString &text, QPlainTextEdi
             bool lastOccurrence)
 {
     makeOnlyCurrentRow(list, row);
-    letMemoFollow();
+    letMemoFollow(list->model(), row, memo);
     const QString shown = memo->toPlainText();
     const int at = lastOccurrence ? shown.lastIndexOf(text) : shown.indexOf(text);
     if (at >= 0)
@@ -310,6 +318,14 @@ void applyTextColor(QWidget *widget, const FontRecord &record)
 }
 
 } // namespace
+
+QFont RecordFont(const FontRecord &record, int pointSize)
+{
+    QFont font = styledFont(QFont(), record);
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    return font;
+}
 
 void ApplyListFont(QAbstractItemView *list, const FontRecord &font)
 {

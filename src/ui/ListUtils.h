@@ -10,6 +10,8 @@
 
 #include "storage/MainWindowSettings.h"   // FontRecord
 
+#include <QFont>
+
 class QAbstractItemModel;
 class QAbstractItemView;
 class QColor;
@@ -79,6 +81,10 @@ void SelectFullWidthNumberRun(QPlainTextEdit *edit);
 // A stored colour value (0x00BBGGRR) as a colour. Negative values are the
 // system's colours and give an invalid QColor (keep the widget's own).
 QColor StoredColor(int value);
+
+// A stored font as a font: its face (when it names one) and style, and
+// `pointSize` when that is above 0.
+QFont RecordFont(const FontRecord &record, int pointSize);
 
 // Face, size, colour and style of a stored font on a list.
 void ApplyListFont(QAbstractItemView *list, const FontRecord &font);

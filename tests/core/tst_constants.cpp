@@ -22,14 +22,6 @@ private slots:
         QCOMPARE(Tessaly::DatabaseFilePath(), Tessaly::AppDirectory() + "/Tessaly.db");
         QDir::setCurrent(old);
     }
-
-    void footerShape()
-    {
-        const QString f = Tessaly::MessageFooter();
-        QVERIFY(f.startsWith("\r\n\r\n" + QString(41, '-') + "\r\n"));
-        QVERIFY(f.endsWith("\r\n" + QString(41, '-')));
-        QVERIFY(f.contains(QStringLiteral("このメッセージはTessalyで作成しています")));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestConstants)

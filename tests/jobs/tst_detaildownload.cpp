@@ -214,6 +214,8 @@ private slots:
                                                              << QStringList{ QStringLiteral("nothere：落札者がいません") } << 2;
         QTest::newRow("immediate purchase, blanks around the ID")
             << prompt << QStringLiteral(" \u3000e2 ") << int(DownloadStatus::Completed) << QStringList() << 2;
+        QTest::newRow("immediate purchase, full-width letters and digits")
+            << prompt << QStringLiteral("\uFF45\uFF12") << int(DownloadStatus::Completed) << QStringList() << 2;
         QTest::newRow("immediate purchase, a blank and a slash inside the ID stay in it")
             << prompt << QStringLiteral("e2 /../e2") << int(DownloadStatus::Completed)
             << QStringList{ QStringLiteral("e2 /../e2：落札者がいません") } << 2;
@@ -237,7 +239,7 @@ private slots:
         QCOMPARE(r.Status, status);
         QCOMPARE(r.Messages(), messages);
         QCOMPARE(r.Auctions.size(), auctionsRead);
-        const int expectedRows = (auctionsRead == 2 ? 1 : 0) + (aid.trimmed() == QStringLiteral("e2") ? 1 : 0);
+        const int expectedRows = (auctionsRead == 2 ? 1 : 0) + (BidDetailDownload::CleanAuctionId(aid) == QStringLiteral("e2") ? 1 : 0);
         QCOMPARE(r.Rows().size(), expectedRows);
         for (const WinnerRow &row : r.Rows())
             QCOMPARE(row.Aid, QStringLiteral("e2"));

@@ -2,37 +2,15 @@
 // a private, unlocked one, and these tests refuse to pass without it), never
 // written to a file of the data folder; in run-only mode the keyring is not
 // touched at all.
+#include "KeyringEntry.h"
 #include "core/Constants.h"
 #include "site/PasswordStore.h"
-
-#include <qt6keychain/keychain.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-// What the keyring itself holds for `key` (service "Tessaly"), asked without
-// the store in between: the password, or an empty text when it has none.
-QString keyringEntry(const QString &key, bool *found)
-{
-    QKeychain::ReadPasswordJob job(QStringLiteral("Tessaly"));
-    job.setAutoDelete(false);
-    job.setKey(key);
-    QSignalSpy done(&job, &QKeychain::Job::finished);
-    job.start();
-    if (!done.wait(15000)) {
-        *found = false;
-        return QString();
-    }
-    *found = job.error() == QKeychain::NoError;
-    return job.textData();
-}
-
-} // namespace
 
 class TestPasswordStore : public QObject
 {

@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(icons, (QList<int>{0, 1, 3}));
     }
 
-    // Memo and end time touch only the auction of this login; the tab of an auction.
+    // The end time touches only the auction of this login; the tab of an auction.
     void rowUpdatesStayWithTheirLogin()
     {
         Auction a;
@@ -292,46 +292,18 @@ private slots:
         a.tab = QStringLiteral("0");
         insertAuction(a);
 
-        // The auction this login does not store takes nothing, and says so.
-        QCOMPARE(StoreMemo(QStringLiteral("buyer"), {QStringLiteral("shared"), QStringLiteral("missing")},
-                           QStringLiteral("it's mine")),
-                 QStringList{QStringLiteral("shared")});
         StoreEndTime(QStringLiteral("buyer"), QStringLiteral("shared"), QStringLiteral("2024年02月03日 04時05分"));
         QSqlQuery q(Db::MainConnection());
-        QVERIFY(q.exec(QStringLiteral("SELECT LoginId,Remarks,EndDataTime FROM T_BidData ORDER BY LoginId")));
+        QVERIFY(q.exec(QStringLiteral("SELECT LoginId,EndDataTime FROM T_BidData ORDER BY LoginId")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("buyer"));
-        QCOMPARE(q.value(1).toString(), QStringLiteral("it's mine"));
-        QCOMPARE(q.value(2).toString(), QStringLiteral("2024年02月03日 04時05分"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("2024年02月03日 04時05分"));
         QVERIFY(q.next());
-        QVERIFY(q.value(1).toString().isEmpty());
-        QCOMPARE(q.value(2).toString(), QStringLiteral("01月02日 03時04分"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("01月02日 03時04分"));
 
         QCOMPARE(TabIdOfAuction(QStringLiteral("buyer"), QStringLiteral("shared")), 54321);
         QCOMPARE(TabIdOfAuction(QStringLiteral("second"), QStringLiteral("shared")), 0);
         QCOMPARE(TabIdOfAuction(QStringLiteral("buyer"), QStringLiteral("missing")), 0);
-    }
-
-    // A memo written while another operation's transaction is open (a merge
-    // that lets events through) would be undone with it: it is refused and
-    // nothing of it is stored, before or after that transaction ends.
-    void memoRefusedInsideAnotherTransaction()
-    {
-        Auction a;
-        a.aid = QStringLiteral("busy");
-        insertAuction(a);
-        QSqlDatabase db = Db::MainConnection();
-        QVERIFY(db.transaction());
-        QVERIFY(Db::MainConnectionInTransaction());
-        QVERIFY_THROWS_EXCEPTION(Db::DatabaseError,
-                                 StoreMemo(QStringLiteral("buyer"), {QStringLiteral("busy")}, QStringLiteral("lost?")));
-        QVERIFY(db.rollback());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("SELECT Remarks FROM T_BidData WHERE Aid='busy'")));
-        QVERIFY(q.next());
-        QVERIFY(q.value(0).toString().isEmpty());
-        QCOMPARE(StoreMemo(QStringLiteral("buyer"), {QStringLiteral("busy")}, QStringLiteral("kept")),
-                 QStringList{QStringLiteral("busy")});
     }
 };
 

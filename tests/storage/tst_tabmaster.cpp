@@ -197,6 +197,36 @@ private slots:
         QCOMPARE(table.TabOfAuction(QStringLiteral("a1")), 0);
     }
 
+    // An auction with several winner rows: a row moves alone, its sibling stays.
+    void moveSingleRows()
+    {
+        TableTabMaster table(Buyer);
+        const QString tab = addTab(table, QStringLiteral("A"));
+        auction(QStringLiteral("m1"), Buyer, {{QStringLiteral("DisplayId"), QStringLiteral("first")}});
+        auction(QStringLiteral("m1"), Buyer, {{QStringLiteral("DisplayId"), QStringLiteral("second")}});
+        auction(QStringLiteral("m1"), Other, {{QStringLiteral("DisplayId"), QStringLiteral("first")}});
+        const auto tabOfRow = [](const QString &id, const QString &login) {
+            return value(QStringLiteral("SELECT TabId FROM T_BidData WHERE Aid='m1' AND DisplayId=:D AND LoginId=:L"),
+                         {{QStringLiteral("D"), id}, {QStringLiteral("L"), login}})
+                .toString();
+        };
+
+        StoreResult r = table.MoveRowsToTab({{QStringLiteral("m1"), QStringLiteral("first")}}, tab);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(r.rows, 1);
+        QCOMPARE(tabOfRow(QStringLiteral("first"), Buyer), tab);
+        QCOMPARE(tabOfRow(QStringLiteral("second"), Buyer), QStringLiteral("0"));
+        QCOMPARE(tabOfRow(QStringLiteral("first"), Other), QStringLiteral("0"));
+
+        // A row this login does not have: nothing moves.
+        r = table.MoveRowsToTab({{QStringLiteral("m1"), QStringLiteral("second")}, {QStringLiteral("m1"), QStringLiteral("third")}},
+                                tab);
+        QVERIFY(!r.ok);
+        QVERIFY(r.message.contains(QStringLiteral("third")));
+        QCOMPARE(tabOfRow(QStringLiteral("second"), Buyer), QStringLiteral("0"));
+        QVERIFY(!table.MoveRowsToTab({}, tab).ok);
+    }
+
     void reorder()
     {
         TableTabMaster table(Buyer);

@@ -174,8 +174,8 @@ private slots:
         QVERIFY(w->Widgets().PanelDisplayInfo->isVisible());
         QVERIFY(!w->Widgets().PanelLeftTemplateTree->isVisible());
         // Commands whose feature is absent never pretend to work.
-        QVERIFY(!w->Actions().ActionTabAdd->isEnabled());
-        QVERIFY(!w->Actions().IsAvailable(w->Actions().ActionTabAdd));
+        QVERIFY(!w->Actions().ActionShowIconRegist->isEnabled());
+        QVERIFY(!w->Actions().IsAvailable(w->Actions().ActionShowIconRegist));
     }
 
     void placementSavedOnClose_data()

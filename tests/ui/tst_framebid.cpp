@@ -20,6 +20,9 @@
 #include "ui/main/EndTimeRefresher.h"
 #include "ui/main/FrameBid.h"
 
+#include <QAbstractItemModelTester>
+#include <QTimer>
+
 namespace {
 
 const QString kLogin = QStringLiteral("buyer_1");
@@ -571,6 +574,49 @@ private slots:
 
         refresher.TimerEndDateTimeTimer();   // nothing left: the timer stops
         QVERIFY(!refresher.isActive());
+    }
+
+    // The account changes while a long list is being filled (the fill lets
+    // events through): the fill under way is dropped and only the new
+    // account's rows show, so nothing written afterwards lands on the old
+    // account's rows.
+    void accountChangeDuringAFillShowsOnlyTheNewAccount()
+    {
+        for (int k = 0; k < 3000; ++k)
+            insertAuction(QStringLiteral("a%1").arg(k), QStringLiteral("old"), QStringLiteral("1"));
+        exec(QStringLiteral("INSERT INTO T_BidData(Aid,Title,DisplayId,Price,[Index],LoginId) VALUES('b1','new','s','1',1,'buyer_2')"));
+        TFrameBid frame(nullptr, QStringLiteral("0"));
+        frame.setLoginId(kLogin);
+        bool switched = false;
+        QTimer::singleShot(0, &frame, [&] {
+            switched = frame.isFilling();
+            frame.setLoginId(QStringLiteral("buyer_2"));
+            frame.RunSearch();
+        });
+        frame.FillList();
+        QVERIFY(switched);
+        QCOMPARE(aidOrder(frame), QStringList{QStringLiteral("b1")});
+        QVERIFY(!frame.isFilling());
+        QCOMPARE(frame.missingEndTimes().size(), 1);
+    }
+
+    // The list model keeps the item-model rules through fills, sorts,
+    // clears and row changes.
+    void listModelKeepsTheModelRules()
+    {
+        for (int k = 0; k < 50; ++k)
+            insertAuction(QStringLiteral("m%1").arg(k), QStringLiteral("品%1").arg(k), QString::number(k * 10));
+        TFrameBid frame(nullptr, QStringLiteral("0"));
+        QAbstractItemModelTester tester(frame.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        frame.setLoginId(kLogin);
+        frame.FillList();
+        sortBy(frame, BidColumn::ModelColumn(BidColumn::Price), true);
+        frame.model()->setSubItem(3, BidColumn::Memo, QStringLiteral("メモ"));
+        frame.model()->setCaption(4, QStringLiteral("-1"));
+        frame.model()->removeRowAt(0);
+        frame.model()->appendRows(QVector<BidListRow>{row(QStringLiteral("x"), QStringLiteral("9"), QStringLiteral("5"))});
+        frame.ClearList();
+        QCOMPARE(frame.model()->rowCount(), 0);
     }
 };
 

@@ -134,7 +134,7 @@ private slots:
         QTRY_COMPARE(wd.EditNaviID->text(), QStringLiteral("a1"));
         QCOMPARE(wd.EditNaviTitle->text(), QStringLiteral("万年筆"));
         QCOMPARE(wd.MemoNavi->toPlainText(), QStringLiteral("text 1 of a1"));
-        QCOMPARE(wd.LabelDisplayName->text(), QStringLiteral("出品 太郎"));
+        QCOMPARE(wd.PanelDisplayInfo->EditDisplayName->text(), QStringLiteral("出品 太郎"));
         QVERIFY(!openedInDatabase(QStringLiteral("a1"), 1));   // previewing does not open by default
 
         // Opening: the tree, the status bar and the won list follow.

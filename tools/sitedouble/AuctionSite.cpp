@@ -1,4 +1,5 @@
 #include "AuctionSite.h"
+#include "UpdateFolder.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -133,6 +134,7 @@ AuctionSite::AuctionSite()
     addRoute("GET", "/openuser/", &AuctionSite::userPage, nullptr, true);
     addRoute("GET", "/AuctionWebService/V1/AuctionItem", &AuctionSite::apiAuctionItem);
     addRoute("GET", "/version.txt", &AuctionSite::versionFile);
+    addRoute("GET", "/UpdateExe.exe", &AuctionSite::updateFileOf);
 }
 
 void AuctionSite::addRoute(const QByteArray &method, const QByteArray &path, Handler handler,
@@ -791,9 +793,12 @@ HttpResponse AuctionSite::apiAuctionItem(const HttpRequest &req)
 
 HttpResponse AuctionSite::versionFile(const HttpRequest &)
 {
-    const QString text = str(m_fixture, "version",
-                             QStringLiteral("ExeVersion=1.18\nMdbVersion=1\nUpdate=0\n"));
-    return HttpResponse::text(200, text.toLatin1(), "text/plain");
+    return versionText(m_fixture);
+}
+
+HttpResponse AuctionSite::updateFileOf(const HttpRequest &)
+{
+    return updateFile(m_fixture);
 }
 
 } // namespace sitedouble

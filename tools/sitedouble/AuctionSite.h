@@ -51,6 +51,7 @@
 //   "files": { "/UpdateExe.exe": "..." },     served as they are
 //   "hang": [ "/path?query", "/path" ],        requests that never get an answer
 //   "version": "ExeVersion=1.18\nMdbVersion=1\nUpdate=0\n"   body of /version.txt
+//   "update": { "newer": true, ... }         the update folder's switches (UpdateFolder.h)
 // }
 // Texts of the fixture are put on the pages as they are (no HTML escaping), so
 // a fixture can hold entities or broken markup on purpose.
@@ -123,6 +124,7 @@ private:
     HttpResponse userPage(const HttpRequest &req);
     HttpResponse apiAuctionItem(const HttpRequest &req);
     HttpResponse versionFile(const HttpRequest &req);
+    HttpResponse updateFileOf(const HttpRequest &req);
 
     // Helpers.
     QString accountOf(const HttpRequest &req) const;

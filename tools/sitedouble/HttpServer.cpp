@@ -216,6 +216,14 @@ bool HttpServer::send(QTcpSocket *socket, const HttpRequest &req, const QByteArr
         out += h.first + ": " + h.second + "\r\n";
     out += close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     out += "\r\n";
+    if (res.cutAfter >= 0) {
+        socket->write(out + res.body.left(res.cutAfter));
+        socket->disconnectFromHost();
+        auto it = m_connections.find(socket);
+        if (it != m_connections.end())
+            it->buffer.clear();
+        return false;
+    }
     if (req.method != "HEAD")
         out += res.body;
     socket->write(out);

@@ -43,6 +43,9 @@ struct HttpResponse
     // Answer only after this many milliseconds (the connection's further
     // requests wait their turn; other connections do not).
     int delayMs = 0;
+    // A transfer cut off: the whole length is announced, only this many bytes
+    // of the body are sent, then the connection closes (-1: the whole body).
+    int cutAfter = -1;
 
     static HttpResponse redirect(const QByteArray &location);
     static HttpResponse text(int status, const QByteArray &body,

@@ -2,6 +2,7 @@
 // Plays the auction site on 127.0.0.1 and prints "READY <port>" once it listens.
 #include "AuctionSite.h"
 #include "HttpServer.h"
+#include "UpdateFolder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,6 +28,10 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("latency-ms"),
                       QStringLiteral("Delay of every answer in milliseconds (the fixture's \"latencyMs\" wins)."),
                       QStringLiteral("ms"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("update"),
+                      QStringLiteral("Switches of the update folder, comma separated (newer, newerDatabase, "
+                                     "withoutAsking, wrongChecksum, noChecksum, noAnswer, cutOff)."),
+                      QStringLiteral("switches")});
     parser.addOption({QStringLiteral("exit-with-stdin"),
                       QStringLiteral("Quit when standard input closes (the starting process ended).")});
     parser.process(app);
@@ -53,6 +58,15 @@ int main(int argc, char **argv)
             return 2;
         }
         if (!site.setFixture(doc.object(), &error)) {
+            std::fprintf(stderr, "fixture refused: %s\n", qPrintable(error));
+            return 2;
+        }
+    }
+    if (parser.isSet(QStringLiteral("update"))) {
+        QJsonObject fixture = site.fixture();
+        fixture.insert(QStringLiteral("update"), sitedouble::updateSwitches(parser.value(QStringLiteral("update"))));
+        QString error;
+        if (!site.setFixture(fixture, &error)) {
             std::fprintf(stderr, "fixture refused: %s\n", qPrintable(error));
             return 2;
         }

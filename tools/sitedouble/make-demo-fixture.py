@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Adds the deal data of the demo to demo-fixture.json: navi messages for most
 won auctions (1 to 8 each, both ways, a buyer and a seller settling address,
-payment and shipping) and winners tables with a quantity above 1 for some.
+payment and shipping), winners tables with a quantity above 1 for some, and
+two immediate purchases of the first account outside its won list.
 The won lists themselves are kept. The same input always gives the same
 output: run it again after changing the won lists.
 
@@ -88,6 +89,19 @@ def main():
                     winners.insert(0, {"id": "other_bidder%02d" % rnd.randrange(100), "quantity": "1",
                                        "price": won["price"], "contact": "mail"})
                 won["winners"] = winners
+    # Immediate purchases of the first account that are not in its won list
+    # (for "即決落札データダウンロード(&P)"): one bought alone, one bought
+    # together with another buyer.
+    buyer = fixture["accounts"][0]["id"]
+    fixture["auctions"] = [
+        {"aid": "s2098765401", "title": "即決 新品 ワイヤレスマウス", "price": "2,480",
+         "endTime": "12月13日 10時15分", "seller": "pen_shop_tokyo", "buyer": buyer,
+         "winners": [{"id": "pen_shop_tokyo", "quantity": "1", "price": "2,480"}]},
+        {"aid": "s2098765402", "title": "即決 まとめ売り 切手シート", "price": "1,200",
+         "endTime": "12月13日 18時40分", "seller": "zakka_kobe", "buyer": buyer,
+         "winners": [{"id": "other_bidder17", "quantity": "2", "price": "2,400", "contact": "mail"},
+                     {"id": "zakka_kobe", "quantity": "3", "price": "3,600"}]},
+    ]
     with open(PATH, "w", encoding="utf-8") as f:
         json.dump(fixture, f, ensure_ascii=False, indent=1)
         f.write("\n")

@@ -16,6 +16,7 @@ States Compute(const Context &c)
     s.downloadAll = downloads;
     s.naviDownload = downloads && !naviTab;
     s.detailDownload = downloads && c.pageTag == 0;
+    s.promptDownload = downloads;
 
     s.stopJob = jobBusy && !c.stopQuestionOpen;
     s.login = c.databaseOpen && !jobBusy && !loginBusy;
@@ -26,6 +27,7 @@ States Compute(const Context &c)
     s.listCommands = !naviTab;
     s.tabEdit = c.pageTag != 0 && !naviTab;
     s.pages = !c.batchRunning;
+    s.settings = c.databaseOpen;
 
     if (!c.databaseOpen)
         return s;

@@ -30,6 +30,7 @@ struct States
     bool downloadNew = false;      // ActionBidDownloadNow
     bool downloadAll = false;      // ActionBidDownload
     bool detailDownload = false;   // ActionBidDetailedDownload
+    bool promptDownload = false;   // ActionBidPromptDecisionDownload
     bool naviDownload = false;     // ActionNaviDownloadSelect, ActionNaviDownloadShow
     bool stopJob = false;          // "ダウンロード中止(&Q)"
     bool login = false;            // the login buttons, the login menus, the tray logins
@@ -39,11 +40,12 @@ struct States
     bool listCommands = false;     // flags, contact, evaluation mark, CSV of the list, panels
     bool tabEdit = false;          // rename and delete of a user tab
     bool pages = false;            // switching pages
+    bool settings = false;         // the settings dialog
 
     bool naviMenu = false;         // the "ナビ(&N)" menu
     bool naviOpenMessage = false;  // ActionNaviOpenMessage
     bool naviUnseal = false;       // ActionNaviUnsealing, ActionNaviUnunsealing
-    bool naviReceivedCommands = false; // ActionNaviReply, ActionGetDisplayInfo
+    bool naviReceivedCommands = false; // ActionNaviReply
     bool naviDelete = false;       // ActionDeleteNavi (a list tab's navi panel shows an auction)
     bool folderNew = false;        // "フォルダ新規作成(&N)"
     bool folderEdit = false;       // ActionTreeNaviReNameFolder, ActionTreeNaviDeleteFolder

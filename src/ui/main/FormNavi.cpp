@@ -17,6 +17,7 @@
 #include "ui/main/EndTimeRefresher.h"
 #include "ui/main/FrameBid.h"
 #include "ui/main/JobHome.h"
+#include "ui/main/ListTabController.h"
 #include "ui/main/LoginController.h"
 #include "ui/main/MainActions.h"
 #include "ui/main/MainToolBars.h"
@@ -26,11 +27,17 @@
 #include "ui/main/NaviFolderTreeView.h"
 #include "ui/main/NaviListLook.h"
 #include "ui/main/NaviPanelController.h"
+#include "ui/main/SellerController.h"
 #include "ui/main/Session.h"
 #include "ui/main/SideBarController.h"
 #include "ui/main/StartupBatch.h"
 #include "ui/main/TrayController.h"
+#include "ui/main/UpdateOffer.h"
 #include "ui/main/WheelRule.h"
+#include "ui/main/WorkflowController.h"
+#include "ui/windows/FormEvaluationTemplate.h"
+#include "ui/windows/FormNaviTemplate.h"
+#include "ui/windows/FormSetting.h"
 #include "ui/windows/FormVersion.h"
 
 #include <QAction>
@@ -195,6 +202,8 @@ void TFormNavi::CreateParts()
 
     m_tabPages.insert(MainTabTag, m_widgets->TabSheetBid);
     ConnectFrame(m_widgets->FrameBidMain);
+    CreateDealParts();
+    m_updates = new UpdateOffer(*this, this);
 }
 
 void TFormNavi::RouteCommands()
@@ -256,6 +265,10 @@ void TFormNavi::RouteCommands()
         TFormVersion dialog(this);
         dialog.exec();
     });
+    connect(a.ActionShowNaviTemplate, &QAction::triggered, this, [this] { OpenTemplateEditor(0); });
+    connect(a.ActionShowEvaluationTemplate, &QAction::triggered, this, [this] { OpenTemplateEditor(1); });
+    a.MarkAvailable(a.ActionShowSetting);
+    connect(a.ActionShowSetting, &QAction::triggered, this, &TFormNavi::ActionShowSettingExecute);
     connect(a.PopupMenuTrayRestore, &QAction::triggered, m_tray, &TrayController::Restore);
     connect(a.PopupMenuTrayAppExit, &QAction::triggered, m_tray, &TrayController::Exit);
     connect(a.PopupMenuListBoxMessageDelete, &QAction::triggered, w.ListBoxMessage, &QListWidget::clear);
@@ -277,6 +290,22 @@ void TFormNavi::RouteCommands()
         if (m_shown && !m_closing)
             PageControlMainChange();
     });
+    RouteDealCommands();
+}
+
+void TFormNavi::OpenTemplateEditor(int kind)
+{
+    TemplateEditorWindow *editor = nullptr;
+    if (kind == 0)
+        editor = new TFormNaviTemplate(this);
+    else
+        editor = new TFormEvaluationTemplate(this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->setWindowModality(Qt::ApplicationModal);
+    editor->SetMainNaviFont(m_widgets->MemoNavi->font());
+    // What the editor changed shows in the side bar at once.
+    connect(editor, &TemplateEditorWindow::TemplatesChanged, m_sideBar, &SideBarController::Reload);
+    editor->show();
 }
 
 void TFormNavi::ApplySettingsToFrame(TFrameBid *frame)
@@ -319,6 +348,8 @@ void TFormNavi::ConnectFrame(TFrameBid *frame)
         if (operation == TFrameBid::OpNaviDownloadSelect && m_actions->ActionNaviDownloadSelect->isEnabled())
             m_naviDownloads->DownloadSelected();
     });
+    connect(frame, &TFrameBid::flagToggleRequested, this,
+            [this, frame](int flagIndex, bool set) { m_workflow->ToggleFlagCell(frame, flagIndex, set); });
     connect(frame, &TFrameBid::memoPanelCloseRequested, this, [this] {
         m_actions->ActionShowMemoWrite->setChecked(false);
         ActionShowMemoWriteExecute();
@@ -438,14 +469,10 @@ void TFormNavi::ApplyListColors()
 
 void TFormNavi::ApplyFontSettings()
 {
-    const QFont bidFont = FontFromRecord(m_settings.ListViewBidFont, m_settings.ListViewBidFont.size);
     const QFont naviFont = FontFromRecord(m_settings.ListViewNaviFont, m_settings.ListViewNaviFont.size);
     const QFont memoFont = FontFromRecord(m_settings.MemoNaviFont, NaviFontSize());
-    for (TFrameBid *f : Frames()) {
-        f->setListFont(bidFont, ColorFromStored(m_settings.ListViewBidFont.color));
-        f->setNaviListFont(naviFont, ColorFromStored(m_settings.ListViewNaviFont.color));
-        f->setMemoFont(memoFont, ColorFromStored(m_settings.MemoNaviFont.color));
-    }
+    for (TFrameBid *f : Frames())
+        ApplyFontsToFrame(f);
     m_widgets->ListViewNavi->setFont(naviFont);
     m_naviPanel->look()->setListFont(naviFont, ColorFromStored(m_settings.ListViewNaviFont.color));
     QPlainTextEdit *memo = m_widgets->MemoNavi;
@@ -453,6 +480,16 @@ void TFormNavi::ApplyFontSettings()
     QPalette pal = memo->palette();
     pal.setColor(QPalette::Text, ColorFromStored(m_settings.MemoNaviFont.color));
     memo->setPalette(pal);
+}
+
+void TFormNavi::ApplyFontsToFrame(TFrameBid *frame)
+{
+    frame->setListFont(FontFromRecord(m_settings.ListViewBidFont, m_settings.ListViewBidFont.size),
+                       ColorFromStored(m_settings.ListViewBidFont.color));
+    frame->setNaviListFont(FontFromRecord(m_settings.ListViewNaviFont, m_settings.ListViewNaviFont.size),
+                           ColorFromStored(m_settings.ListViewNaviFont.color));
+    frame->setMemoFont(FontFromRecord(m_settings.MemoNaviFont, NaviFontSize()),
+                       ColorFromStored(m_settings.MemoNaviFont.color));
 }
 
 int TFormNavi::NaviFontSize() const
@@ -484,14 +521,12 @@ void TFormNavi::UpdateNaviActions(const QString &folderId, int stateIndex)
 
 void TFormNavi::ShowSellerInfo(const QString &displayId, const QString &name)
 {
-    m_widgets->LabelDisplayId->setText(displayId);
-    m_widgets->LabelDisplayName->setText(name);
+    m_seller->ShowSellerInfo(displayId, name);
 }
 
 void TFormNavi::ClearSellerInfo()
 {
-    m_widgets->LabelDisplayId->clear();
-    m_widgets->LabelDisplayName->clear();
+    m_seller->ClearSellerInfo();
 }
 
 void TFormNavi::ApplyActionRules()
@@ -538,6 +573,13 @@ void TFormNavi::ApplyActionRules()
         a.Enable(list, s.listCommands);
     a.Enable(a.ActionTabDelete, s.tabEdit);
     a.Enable(a.ActionTabReName, s.tabEdit);
+    a.Enable(a.ActionBidPromptDecisionDownload, s.promptDownload);
+    for (QAction *mark : {a.ActionContactBlank, a.ActionContactNavi, a.ActionContactMail, a.ActionEvaluationFlgBlank,
+                          a.ActionEvaluationFlgNecessary, a.ActionEvaluationFlgUnnecessary})
+        a.Enable(mark, s.listCommands);
+    for (QAction *any : {a.ActionTabAdd, a.ActionTabRead, a.ActionMailerStart, a.ActionGetDisplayInfo})
+        a.Enable(any, m_databaseOpen);
+    a.Enable(a.ActionShowSetting, s.settings);
     m_widgets->PageControlMain->tabBar()->setEnabled(s.pages);
 
     MainActions::EnableMenu(a.MainMenuNavi, s.naviMenu);
@@ -545,7 +587,6 @@ void TFormNavi::ApplyActionRules()
     a.Enable(a.ActionNaviUnsealing, s.naviUnseal);
     a.Enable(a.ActionNaviUnunsealing, s.naviUnseal);
     a.Enable(a.ActionNaviReply, s.naviReceivedCommands);
-    a.Enable(a.ActionGetDisplayInfo, s.naviReceivedCommands);
     a.Enable(a.ActionDeleteNavi, s.naviDelete);
     a.Enable(a.PopupMenuNaviListAllUnsealing, s.naviMenu && c.pageTag != NaviTabTag);
     a.Enable(a.PopupMenuNaviListAllUnunsealing, s.naviMenu && c.pageTag != NaviTabTag);
@@ -630,6 +671,9 @@ void TFormNavi::FormShow()
     m_bars->ComboBoxLoginId->setEditText(ini.ReadString(kMain, QStringLiteral("LoginId"), QString()));
     SetNaviFontSize(ini.ReadInteger(kMain, QStringLiteral("FontSize"), 12));
 
+    // Is a newer version published? The answer comes while the start goes on.
+    m_updates->Start();
+
     // The deferred start runs at the first idle moment.
     QTimer::singleShot(0, this, [this] { AppIdle(); });
     m_sideBar->LeftTreeKind = -1;
@@ -637,24 +681,46 @@ void TFormNavi::FormShow()
 
 void TFormNavi::ReadLoginIds()
 {
+    const QVector<LoginIdTable::RegisteredLogin> logins = LoginIdTable::ReadAll();
+    QMap<QString, QString> passwords;
+    for (const LoginIdTable::RegisteredLogin &login : logins)
+        passwords.insert(login.loginId, PasswordStore::Read(login.loginId));
+    SetRegisteredLogins(logins, passwords);
+    // Without a keyring the stored passwords cannot be read; say so once and
+    // keep what the user types for this run only.
+    if (!logins.isEmpty() && !PasswordStore::Available() && !PasswordStore::RunOnly())
+        AddMessage(QStringLiteral("パスワードを保管するキーリングに接続できません。"
+                                  "入力したパスワードはこの実行中だけ保持します。"));
+}
+
+void TFormNavi::SetRegisteredLogins(const QVector<LoginIdTable::RegisteredLogin> &logins,
+                                    const QMap<QString, QString> &passwords)
+{
+    QComboBox *box = m_bars->ComboBoxLoginId;
+    // What the user has in the login bar stays.
+    const QString typedId = box->currentText();
+    const QString typedPassword = m_bars->EditLoginPassword->text();
+    box->clear();
+    m_actions->PopupMenuLogin->clear();
+    m_session->RegisteredLogins.clear();
+    m_session->MainLoginId.clear();
     int n = 0;
-    for (const LoginIdTable::RegisteredLogin &login : LoginIdTable::ReadAll()) {
+    for (const LoginIdTable::RegisteredLogin &login : logins) {
         const QString &id = login.loginId;
-        const QString password = PasswordStore::Read(id);
-        m_bars->ComboBoxLoginId->addItem(id);
-        m_session->RegisteredLogins.insert(id, password);
+        box->addItem(id);
+        m_session->RegisteredLogins.insert(id, passwords.value(id));
         if (login.main)
             m_session->MainLoginId = id;
         QAction *item = m_actions->PopupMenuLogin->addAction(id + QStringLiteral("&(") + QString::number(n) + QStringLiteral(")"));
         item->setData(id);
+        item->setToolTip(id);
         connect(item, &QAction::triggered, this, [this, id] { executePopupMenuLogin(id); });
         ++n;
     }
-    // Without a keyring the stored passwords cannot be read; say so once and
-    // keep what the user types for this run only.
-    if (n > 0 && !PasswordStore::Available() && !PasswordStore::RunOnly())
-        AddMessage(QStringLiteral("パスワードを保管するキーリングに接続できません。"
-                                  "入力したパスワードはこの実行中だけ保持します。"));
+    box->setEditText(typedId);
+    if (!m_session->RegisteredLogins.contains(typedId))
+        m_bars->EditLoginPassword->setText(typedPassword);
+    ApplyActionRules();
 }
 
 void TFormNavi::AppIdle()
@@ -673,6 +739,7 @@ void TFormNavi::AppIdle()
         ShowError(QString::fromLatin1(Tessaly::ApplicationTitle), QString::fromUtf8(e.what()));
     }
     m_bars->ComboBoxLoginId->setEditText(typedId);
+    m_seller->BuildMailerMenus({m_actions->MainMenuToolMailerSend, m_actions->PopupMenuBidListMailerSend});
     ApplyFontSettings();
     PageControlMainChange();
     // The site work of the start: batch download and automatic login, then
@@ -683,6 +750,73 @@ void TFormNavi::AppIdle()
             emit startupFinished();
         });
     });
+}
+
+// -----------------------------------------------------------------------------
+// Settings
+// -----------------------------------------------------------------------------
+
+TFormSetting *TFormNavi::SettingDialog() const
+{
+    return m_settingDialog;
+}
+
+void TFormNavi::ActionShowSettingExecute()
+{
+    if (m_settingDialog) {
+        m_settingDialog->raise();
+        m_settingDialog->activateWindow();
+        return;
+    }
+    TFormSetting::Context context;
+    context.balloonSupported = m_tray->BalloonSupported;
+    context.balloonSwitch = m_settings.LoginTaskTrayShowBalloon;
+    context.knownPasswords = m_session->RegisteredLogins;
+    context.keyringAnswers = PasswordStore::Available();
+    auto *dialog = new TFormSetting(context, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &TFormSetting::saved, this, [this, dialog] {
+        ApplySettings();
+        if (dialog->LoginsChanged())
+            SetRegisteredLogins(LoginIdTable::ReadAll(), dialog->Passwords());
+        for (const QString &line : dialog->SaveNote().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            AddMessage(line);
+    });
+    m_settingDialog = dialog;
+    dialog->open();
+}
+
+void TFormNavi::ApplySettings()
+{
+    const bool priceComma = m_settings.BidDPriceComma;
+    IniFile ini;
+    m_settings.ReadKeywordLists(ini);
+    m_settings.ReadSettingKeys(ini, m_tray->BalloonSupported);
+    for (TFrameBid *f : Frames())
+        ApplySettingsToFrame(f);
+    ApplyListColors();
+    ApplyFontSettings();
+
+    // The lists show the new formats. A running job refreshes them itself.
+    if (!m_databaseOpen || m_jobs->Busy())
+        return;
+    const int tag = ActivePageTag();
+    if (priceComma != m_settings.BidDPriceComma) {
+        // Every list formats its prices anew at its next activation.
+        m_tabListLoaded.clear();
+        m_tabListLoaded[MainTabTag] = true;
+        if (tag != MainTabTag)
+            m_widgets->FrameBidMain->RunSearch();
+    }
+    if (tag == NaviTabTag)
+        return;
+    if (TFrameBid *frame = ActiveFrame()) {
+        if (tag == MainTabTag)
+            frame->RunSearch();
+        else
+            frame->FillList();
+        m_tabListLoaded[tag] = true;
+    }
 }
 
 // -----------------------------------------------------------------------------
@@ -730,6 +864,7 @@ void TFormNavi::AccountChanged(const QString &loginId)
     }
     m_tabListLoaded.clear();
     m_tabListLoaded[MainTabTag] = true;
+    m_tabs->ReadTabs();
     ClearSellerInfo();
     if (m_databaseOpen)
         m_widgets->FrameBidMain->RunSearch();

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "storage/LoginIdTable.h"
 #include "storage/MainWindowSettings.h"
 #include "ui/main/ShellPort.h"
 
@@ -19,6 +20,10 @@ class QAbstractItemView;
 class QPlainTextEdit;
 class QTimer;
 class BidDownloadController;
+class DetailDownloadController;
+class ListTabController;
+class SellerController;
+class WorkflowController;
 class JobHome;
 class LoginController;
 class MainActions;
@@ -31,7 +36,9 @@ class SideBarController;
 class StartupBatch;
 class TEndTimeRefresher;
 class TFrameBid;
+class TFormSetting;
 class TrayController;
+class UpdateOffer;
 class WheelRule;
 
 class TFormNavi : public QMainWindow, public ShellPort
@@ -55,11 +62,18 @@ public:
     BidDownloadController &Downloads() const { return *m_downloads; }
     NaviDownloadController &NaviDownloads() const { return *m_naviDownloads; }
     NaviPanelController &NaviPanel() const { return *m_naviPanel; }
+    DetailDownloadController &Details() const { return *m_details; }
+    WorkflowController &Workflow() const { return *m_workflow; }
+    SellerController &Seller() const { return *m_seller; }
+    ListTabController &Tabs() const { return *m_tabs; }
     StartupBatch &Batch() const { return *m_batch; }
     TrayController &Tray() const { return *m_tray; }
     SideBarController &SideBar() const { return *m_sideBar; }
     WheelRule &Wheel() const { return *m_wheel; }
     TEndTimeRefresher &EndTimes() const { return *m_endTimes; }
+    UpdateOffer &Updates() const { return *m_updates; }
+    // The settings dialog while it is open.
+    TFormSetting *SettingDialog() const;
     const MainWindowSettings &Settings() const { return m_settings; }
     bool DatabaseOpen() const { return m_databaseOpen; }
     // The deferred start has run (its site work may still be under way).
@@ -93,6 +107,16 @@ public:
     void UpdateNaviActions(const QString &folderId, int stateIndex);
     // Enables every command by the one rule (job, login, active page).
     void ApplyActionRules();
+    // The navi (0) or evaluation (1) template editor, modal.
+    void OpenTemplateEditor(int kind);
+    // After the settings dialog's OK: the options, label lists, colours and
+    // fonts are read again and applied to the lists; the current list is
+    // refreshed (every list when the price format changed).
+    void ApplySettings();
+    // The registered logins of the login bar, its menu and the session, with
+    // their passwords.
+    void SetRegisteredLogins(const QVector<LoginIdTable::RegisteredLogin> &logins,
+                             const QMap<QString, QString> &passwords);
 
     // ---- handlers ----------------------------------------------------------------------
     void FormShow();
@@ -106,6 +130,7 @@ public:
     void ToolButtonLoginClick();
     void ComboBoxLoginIdChange(const QString &text);
     void executePopupMenuLogin(const QString &loginId);
+    void ActionShowSettingExecute();
 
 signals:
     // The window has closed and written its state: the application ends.
@@ -123,6 +148,13 @@ private:
     void RouteCommands();
     void ConnectFrame(TFrameBid *frame);
     void ApplySettingsToFrame(TFrameBid *frame);
+    void ApplyFontsToFrame(TFrameBid *frame);
+    // A user tab's new frame: login, settings, look and signals.
+    void SetUpTabFrame(TFrameBid *frame);
+    // The deal parts: detail download, workflow commands, seller panel,
+    // list tabs (FormNaviDeals.cpp).
+    void CreateDealParts();
+    void RouteDealCommands();
     void ReadLoginIds();
     void AccountChanged(const QString &loginId);
     void FormCloseQuery();
@@ -139,11 +171,17 @@ private:
     BidDownloadController *m_downloads = nullptr;
     NaviDownloadController *m_naviDownloads = nullptr;
     NaviPanelController *m_naviPanel = nullptr;
+    DetailDownloadController *m_details = nullptr;
+    WorkflowController *m_workflow = nullptr;
+    SellerController *m_seller = nullptr;
+    ListTabController *m_tabs = nullptr;
     StartupBatch *m_batch = nullptr;
     TrayController *m_tray = nullptr;
     SideBarController *m_sideBar = nullptr;
     WheelRule *m_wheel = nullptr;
     TEndTimeRefresher *m_endTimes = nullptr;
+    UpdateOffer *m_updates = nullptr;
+    QPointer<TFormSetting> m_settingDialog;
     QTimer *m_tabLoadedTimer = nullptr;   // TimerSetReadBidDataFlg
     int m_tabLoadedTag = 0;
 

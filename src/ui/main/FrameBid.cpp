@@ -12,6 +12,7 @@
 #include "core/Constants.h"
 #include "core/ListSearch.h"
 #include "core/TextUtils.h"
+#include "storage/BidWorkflowTable.h"
 #include "storage/IniFile.h"
 
 #include <QAbstractTableModel>
@@ -207,6 +208,29 @@ void TFrameBid::ClearList()
         RefreshTotals();
 }
 
+void TFrameBid::AppendRows(QVector<BidListRow> rows)
+{
+    if (rows.isEmpty())
+        return;
+    for (BidListRow &r : rows) {
+        r.icon = m_iconIndexOfPath.value(r.iconPath, -1);
+        if (r.sub[BidColumn::EndTime].isEmpty())
+            m_missingEndTimes.enqueue(r.sub[BidColumn::Aid]);
+    }
+    m_model->appendRows(rows);
+    ResortList();
+    if (isActivePage())
+        emit statusText(1, rowsStatusText());
+}
+
+QVector<BidListRow> TFrameBid::TakeRows(const QList<int> &rows)
+{
+    m_selectionTimer->stop();
+    m_list->selectionModel()->clearSelection();
+    m_pendingRow = QPersistentModelIndex();
+    return m_model->takeRows(rows);
+}
+
 void TFrameBid::SetSearchPanelExpanded(bool expanded)
 {
     m_searchExpanded = expanded;
@@ -329,6 +353,16 @@ void TFrameBid::RefreshTotals()
         emit statusText(2, QStringLiteral("合計価格：") + (m_priceComma ? WithThousandsSeparators(sum) : sum));
     }
     emit statusText(1, rowsStatusText());
+}
+
+void TFrameBid::RecountSelectedPrices()
+{
+    qint64 sum = 0;
+    for (int row : selectedRows())
+        sum += priceValue(m_model->text(row, BidColumn::ModelColumn(BidColumn::Price)));
+    m_selectedPriceSum = sum;
+    if (isActivePage())
+        RefreshTotals();
 }
 
 void TFrameBid::SetMemoPanelVisible(bool visible)
@@ -622,25 +656,16 @@ void TFrameBid::ButtonMemoWriteClick()
     const QList<int> rows = selectedRows();
     if (rows.isEmpty())
         return;
-    const QString text = m_editMemo->text();
     QStringList aids;
     for (int row : rows)
         aids << m_model->text(row, BidColumn::ModelColumn(BidColumn::Aid));
-    QStringList stored;
-    try {
-        stored = StoreMemo(m_loginId, aids, text);
-    } catch (const std::exception &e) {
-        emit message(QStringLiteral("メモを保存できませんでした：") + QString::fromUtf8(e.what()));
+    // One transaction for all rows; the list shows it only once it is stored.
+    const BidRowsChange change = BidWorkflowTable(m_loginId).WriteMemo(aids, m_editMemo->text());
+    if (!change.result.ok) {
+        emit message(QStringLiteral("メモを保存できませんでした：") + change.result.message);
         return;
     }
-    // Only what reached the database shows as written.
-    for (int row : rows) {
-        if (stored.contains(m_model->text(row, BidColumn::ModelColumn(BidColumn::Aid))))
-            m_model->setSubItem(row, BidColumn::Memo, text);
-    }
-    if (stored.size() < aids.size())
-        emit message(QStringLiteral("メモを保存できなかった行があります（%1件）。一覧を読み込み直してください。")
-                         .arg(aids.size() - stored.size()));
+    m_model->setSubItems(change.auctionIds, change.subItems, change.value);
 }
 
 QString TFrameBid::memoText() const { return m_editMemo->text(); }

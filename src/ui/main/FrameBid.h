@@ -22,6 +22,7 @@
 #include <functional>
 
 #include "core/BidColumns.h"
+#include "core/BidListModel.h"
 #include "storage/BidListQuery.h"
 
 class QTreeView;
@@ -100,6 +101,12 @@ public:
     void FillList();
     void RunSearch();
     void ClearList();
+    // Adds rows to those shown (their icons from their stored paths; those
+    // without end time queue for it) and sorts the list again.
+    void AppendRows(QVector<BidListRow> rows);
+    // Takes rows out of the list (the selection is dropped first, so the
+    // price total follows); the rows come back in list order.
+    QVector<BidListRow> TakeRows(const QList<int> &rows);
     void SetSearchPanelExpanded(bool expanded);
     bool searchPanelExpanded() const { return m_searchExpanded; }
     void SetSearchPanelAvailable(bool available);   // user tabs have none
@@ -113,6 +120,8 @@ public:
     // (they changed in the database).
     void RefreshNaviList();
     void RefreshTotals();
+    // The price total of the selected rows counted anew (after their prices changed).
+    void RecountSelectedPrices();
     void SetMemoPanelVisible(bool visible);
     void SetNaviPanelVisible(bool visible);
     bool memoPanelVisible() const { return m_memoVisible; }

@@ -100,6 +100,13 @@ void TFrameBid::buildUi()
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { ListViewBidCurrentChanged(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_selectedPriceSum = 0; });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) {
+                // A price changed under the selection: the total is counted again.
+                const int price = BidColumn::ModelColumn(BidColumn::Price);
+                if (from.column() <= price && to.column() >= price && m_list->selectionModel()->hasSelection())
+                    RecountSelectedPrices();
+            });
     connect(m_list, &QTreeView::doubleClicked, this, &TFrameBid::ListViewBidDblClick);
     connect(m_list, &QWidget::customContextMenuRequested, this, &TFrameBid::ListViewBidContextPopup);
     m_list->installEventFilter(this);

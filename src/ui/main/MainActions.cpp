@@ -65,8 +65,8 @@ void MainActions::CreateActions()
     ActionShowSelectDisplayIdAuctionList = NewAction("ActionShowSelectDisplayIdAuctionList", QStringLiteral("選択出品者取引一覧表示(&T)..."), K(Qt::CTRL | Qt::Key_U), false);
     ActionShowSetting = NewAction("ActionShowSetting", QStringLiteral("設定(&S)..."), K(), false);
     ActionShowIconRegist = NewAction("ActionShowIconRegist", QStringLiteral("アイコン登録(&Y)..."), K(), false);
-    ActionShowNaviTemplate = NewAction("ActionShowNaviTemplate", QStringLiteral("ナビテンプレート作成(&T)..."), K(), false);
-    ActionShowEvaluationTemplate = NewAction("ActionShowEvaluationTemplate", QStringLiteral("評価テンプレート作成(&E)..."), K(), false);
+    ActionShowNaviTemplate = NewAction("ActionShowNaviTemplate", QStringLiteral("ナビテンプレート作成(&T)..."), K(), true);
+    ActionShowEvaluationTemplate = NewAction("ActionShowEvaluationTemplate", QStringLiteral("評価テンプレート作成(&E)..."), K(), true);
     ActionNaviMake = NewAction("ActionNaviMake", QStringLiteral("ナビ投稿(&U)..."), K(Qt::CTRL | Qt::Key_M), false);
     ActionEvaluationMake = NewAction("ActionEvaluationMake", QStringLiteral("評価投稿(&I)..."), K(Qt::CTRL | Qt::Key_I), false);
     ActionFindListView = NewAction("ActionFindListView", QStringLiteral("検索(&F)..."), K(Qt::CTRL | Qt::Key_F), true);
@@ -223,6 +223,12 @@ void MainActions::CreatePopupMenus()
     PopupMenuMemoNavi->addAction(ActionNaviReply);
     PopupMenuMemoNaviCopy = PopupMenuMemoNavi->addAction(QStringLiteral("コピー(&C)"));
     PopupMenuMemoNaviAllSelect = PopupMenuMemoNavi->addAction(QStringLiteral("全て選択(&A)"));
+    PopupMenuMemoNavi->addSeparator();
+    PopupMenuMemoNavi->addAction(ActionGetDisplayInfo);
+    PopupMenuMemoNaviName = PopupMenuMemoNavi->addAction(QStringLiteral("氏名(&N)"));
+    PopupMenuMemoNaviName->setObjectName(QStringLiteral("PopupMenuMemoNaviName"));
+    PopupMenuMemoNaviMainMail = PopupMenuMemoNavi->addAction(QStringLiteral("メール(&M)"));
+    PopupMenuMemoNaviMainMail->setObjectName(QStringLiteral("PopupMenuMemoNaviMainMail"));
 
     PopupMenuTreeNavi = new QMenu(m_window);
     PopupMenuTreeNavi->setObjectName(QStringLiteral("PopupMenuTreeNavi"));

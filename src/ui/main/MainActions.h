@@ -139,6 +139,8 @@ public:
     QAction *PopupMenuNaviListAllUnunsealing = nullptr;     // 全て未開封にする(&Z)
     QAction *PopupMenuMemoNaviCopy = nullptr;               // コピー(&C)
     QAction *PopupMenuMemoNaviAllSelect = nullptr;          // 全て選択(&A)
+    QAction *PopupMenuMemoNaviName = nullptr;       // "氏名(&N)"
+    QAction *PopupMenuMemoNaviMainMail = nullptr;   // "メール(&M)"
 
     QList<QAction *> FontSizeItems() const;
 

@@ -3,6 +3,7 @@
 #include "ui/main/FrameBid.h"
 #include "ui/main/MainActions.h"
 #include "ui/main/NaviFolderTreeView.h"
+#include "ui/main/SellerPanel.h"
 #include "ui/main/StatusPanel.h"
 
 #include <QAction>
@@ -52,33 +53,9 @@ void MainWidgets::BuildCentralArea(MainActions &a)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    // Seller information panel (its fields come with the seller-data feature).
-    PanelDisplayInfo = new QFrame(central);
-    PanelDisplayInfo->setObjectName(QStringLiteral("PanelDisplayInfo"));
-    PanelDisplayInfo->setFrameShape(QFrame::StyledPanel);
-    PanelDisplayInfo->setFixedHeight(30);
-    {
-        auto *row = new QHBoxLayout(PanelDisplayInfo);
-        row->setContentsMargins(4, 2, 2, 2);
-        auto *idCaption = new QLabel(QStringLiteral("出品者ID："), PanelDisplayInfo);
-        LabelDisplayId = new QLabel(PanelDisplayInfo);
-        LabelDisplayId->setObjectName(QStringLiteral("LabelDisplayId"));
-        LabelDisplayId->setMinimumWidth(120);
-        auto *nameCaption = new QLabel(QStringLiteral("氏名："), PanelDisplayInfo);
-        LabelDisplayName = new QLabel(PanelDisplayInfo);
-        LabelDisplayName->setObjectName(QStringLiteral("LabelDisplayName"));
-        ToolButtonPanelDisplayClose = new QToolButton(PanelDisplayInfo);
-        ToolButtonPanelDisplayClose->setObjectName(QStringLiteral("ToolButtonPanelDisplayClose"));
-        ToolButtonPanelDisplayClose->setText(QStringLiteral("×"));
-        ToolButtonPanelDisplayClose->setAutoRaise(true);
-        ToolButtonPanelDisplayClose->setToolTip(QStringLiteral("出品者情報入力パネルを閉じる"));
-        connect(ToolButtonPanelDisplayClose, &QToolButton::clicked, this, &MainWidgets::sellerPanelCloseClicked);
-        row->addWidget(idCaption);
-        row->addWidget(LabelDisplayId);
-        row->addWidget(nameCaption);
-        row->addWidget(LabelDisplayName, 1);
-        row->addWidget(ToolButtonPanelDisplayClose);
-    }
+    // Seller information panel.
+    PanelDisplayInfo = new SellerPanel(central);
+    connect(PanelDisplayInfo, &SellerPanel::closeRequested, this, &MainWidgets::sellerPanelCloseClicked);
     outer->addWidget(PanelDisplayInfo);
 
     SplitterMessage = new QSplitter(Qt::Vertical, central);
@@ -146,7 +123,7 @@ void MainWidgets::BuildCentralArea(MainActions &a)
         connect(close, &QToolButton::clicked, this, &MainWidgets::templateTreeCloseClicked);
         topRow->addWidget(PanelLeftTreeTop, 1);
         topRow->addWidget(close);
-        TreeViewLeftTemplateTree = new QTreeWidget(PanelLeftTemplateTree);
+        TreeViewLeftTemplateTree = new QTreeView(PanelLeftTemplateTree);
         TreeViewLeftTemplateTree->setObjectName(QStringLiteral("TreeViewLeftTemplateTree"));
         TreeViewLeftTemplateTree->setHeaderHidden(true);
         col->addWidget(top);
@@ -163,10 +140,8 @@ void MainWidgets::BuildCentralArea(MainActions &a)
         PageControlMain = new QTabWidget(PanelMain);
         PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
         PageControlMain->setStyleSheet(QStringLiteral("QTabBar::tab { height: 24px; }"));
+        // The tab row's pop-up menu and drops belong to the list tabs' controller.
         PageControlMain->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(PageControlMain->tabBar(), &QWidget::customContextMenuRequested, this, [this, &a](const QPoint &pos) {
-            a.PopupMenuPageControlMain->popup(PageControlMain->tabBar()->mapToGlobal(pos));
-        });
         col->addWidget(PageControlMain);
     }
     SplitterLeftTemplateTree->addWidget(PanelLeftTemplateTree);

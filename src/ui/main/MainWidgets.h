@@ -5,6 +5,8 @@
 // Built once; the window and its parts reach the controls through here.
 #include <QObject>
 
+#include "ui/main/SellerPanel.h"
+
 class MainActions;
 class QFrame;
 class QLabel;
@@ -33,17 +35,14 @@ public:
 
     MainWidgets(QMainWindow *window, MainActions &actions);
 
-    QFrame *PanelDisplayInfo = nullptr;
-    QLabel *LabelDisplayId = nullptr;
-    QLabel *LabelDisplayName = nullptr;
-    QToolButton *ToolButtonPanelDisplayClose = nullptr;
+    SellerPanel *PanelDisplayInfo = nullptr;
     QWidget *PanelLeftButton = nullptr;
     QToolButton *SpeedButtonLeftNaviTemplate = nullptr;
     QToolButton *SpeedButtonLeftEvaluationTemplate = nullptr;
     QToolButton *SpeedButtonLeftPrint = nullptr;
     QWidget *PanelLeftTemplateTree = nullptr;
     QLabel *PanelLeftTreeTop = nullptr;
-    QTreeWidget *TreeViewLeftTemplateTree = nullptr;
+    QTreeView *TreeViewLeftTemplateTree = nullptr;
     QSplitter *SplitterLeftTemplateTree = nullptr;
     QWidget *PanelMain = nullptr;
     QTabWidget *PageControlMain = nullptr;

@@ -1,11 +1,15 @@
 #pragma once
 // The template side bar at the left of the lists: two buttons choose the navi
-// or the evaluation template tree, a second click on the shown kind hides it,
-// and it stays hidden while the settings turn the templates' promotion line
-// off (PrInsert).
+// template tree or the evaluation template list, a second click on the shown
+// kind hides it, and it stays hidden while the settings turn the templates'
+// promotion line off (PrInsert). The navi tree is the same model the
+// template editor shows, so both always agree.
 #include <QObject>
 
 class MainWidgets;
+class QModelIndex;
+class QStandardItemModel;
+class TreeViewNaviTemplate;
 
 class SideBarController : public QObject
 {
@@ -20,11 +24,24 @@ public:
     void SpeedButtonClick(int kind);
     void PanelButtonClick();
     void CloseClick();
-    // PrInsert off: the side bar and its buttons go away.
+    // PrInsert on: the side bar's buttons show; off: the side bar goes away.
     void SetAvailable(bool available);
+    // The templates changed (an editor closed): the shown tree is read again.
+    void Reload();
+
+    TreeViewNaviTemplate *NaviTemplates() const { return m_naviTemplates; }
+
+signals:
+    // A template (not a folder) was clicked: kind 0 navi, 1 evaluation, and
+    // its name (the batch posting starts from here).
+    void templateClicked(int kind, const QString &name);
 
 private:
+    void load(int kind);
+    void clicked(const QModelIndex &index);
     void updateButtons();
 
     MainWidgets &m_w;
+    TreeViewNaviTemplate *m_naviTemplates;
+    QStandardItemModel *m_evaluationTemplates;
 };

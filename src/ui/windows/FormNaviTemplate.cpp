@@ -74,6 +74,7 @@ void TFormNaviTemplate::buildTree()
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     tree->header()->setStretchLastSection(false);
     tree->header()->setSectionResizeMode(TreeViewNaviTemplate::NameColumn, QHeaderView::Stretch);
+    tree->header()->setSectionResizeMode(TreeViewNaviTemplate::IconColumn, QHeaderView::ResizeToContents);
     tree->viewport()->installEventFilter(this);
 
     connect(tree, &QTreeView::doubleClicked, this, &TFormNaviTemplate::LoadTemplate);

@@ -31,7 +31,7 @@ TFormVersion::TFormVersion(QWidget *parent) : QDialog(parent)
     big.setBold(true);
     LabelProgramName->setFont(big);
 
-    LabelVersion = new QLabel(QString::fromLatin1(Tessaly::ProgramVersionText), this);
+    LabelVersion = new QLabel(Tessaly::ProgramVersionText(), this);
     LabelVersion->setObjectName(QStringLiteral("LabelVersion"));
     LabelDatabase = new QLabel(QStringLiteral("データベース"), this);
     LabelDatabase->setObjectName(QStringLiteral("LabelDatabase"));

@@ -157,7 +157,9 @@ void TemplateEditorWindow::FormShow(IniFile &ini)
     RestoreWindowPlacement(ini, this, m_section);
     // The list first, the editor the rest; an editor with a further panel
     // sizes it itself.
-    const int listWidth = ini.ReadInteger(m_section, QStringLiteral("ListWidth"), 150);
+    // 220 rather than 150 at a first start: template names fit beside the
+    // icon column.
+    const int listWidth = ini.ReadInteger(m_section, QStringLiteral("ListWidth"), 220);
     QList<int> sizes(SplitterMain->count(), 0);
     sizes[0] = listWidth;
     sizes[1] = qMax(100, width() - listWidth);

@@ -1,0 +1,355 @@
+// Start-up with years of history, measured from outside on a real X display
+// (run it under xvfb-run): the real program is started on generated data
+// folders (1 auction; 20,000 auctions with 200,000 messages; optionally
+// 100,000 with 1,000,000) and a bare Qt window with an empty tree view is
+// started as the baseline, in interleaved rounds. For each start it measures
+//   mapped  - the window appears on the display,
+//   filled  - the last moment the process worked before it went quiet
+//             (the list is filled and painted),
+//   freeze  - the longest wait for the window's answer to a _NET_WM_PING
+//             sent every 50 ms from the moment it is mapped,
+//   memory  - the peak resident memory (VmHWM).
+// and prints the medians, with "filled" as a ratio to the bare window.
+//   bench_startup [rounds] [--big] [--quick: the small folder only]
+//                 [--cookies <a browser profile's cookie file for every folder>]
+#include "core/Constants.h"
+#include "storage/Database.h"
+#include "storage/IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDriver>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QVariant>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace {
+
+struct Start
+{
+    double mappedMs = 0;
+    double filledMs = 0;
+    double freezeMs = 0;
+    double peakMb = 0;
+};
+
+// ---- data -------------------------------------------------------------------
+
+bool makeDataFolder(const QString &dir, int auctions, int messagesEach)
+{
+    QDir::setCurrent(dir);
+    Tessaly::InitConstants();
+    QString error;
+    if (!Db::OpenMainDatabase(Tessaly::DatabaseFilePath(), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    sqlite3 *db = *static_cast<sqlite3 *const *>(Db::MainConnection().driver()->handle().constData());
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *bid = nullptr, *navi = nullptr, *seller = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO T_BidData(Aid,Title,DisplayId,Price,EndDataTime,Url,[Index],LoginId,TabId,"
+                           "PaymentFlg,Remarks) VALUES(?,?,?,?,?,?,?,'heavy_buyer','0',?,?)", -1, &bid, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO T_Navi(Aid,WriteId,[Number],Subject,Message,WriteDate,RecFlg,NewFlg,"
+                           "UnsealingFlg,FolderID,LoginId,DisplayId) VALUES(?,?,?,?,?,?,?,0,?,?,'heavy_buyer',?)",
+                       -1, &navi, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO T_DisplayMaster(Id,Name) VALUES(?,?)", -1, &seller, nullptr);
+    auto text = [](sqlite3_stmt *s, int i, const QByteArray &v) {
+        sqlite3_bind_text(s, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+    };
+    const int sellers = std::max(1, auctions / 8);
+    for (int k = 0; k < sellers; ++k) {
+        text(seller, 1, QStringLiteral("seller_%1").arg(k).toUtf8());
+        text(seller, 2, QStringLiteral("出品者 %1 様").arg(k).toUtf8());
+        sqlite3_step(seller);
+        sqlite3_reset(seller);
+    }
+    for (int k = 0; k < auctions; ++k) {
+        const QByteArray aid = QStringLiteral("h%1").arg(10000000 + k).toUtf8();
+        const QByteArray sellerId = QStringLiteral("seller_%1").arg(k % sellers).toUtf8();
+        text(bid, 1, aid);
+        text(bid, 2, QStringLiteral("ヴィンテージ 腕時計 自動巻き 動作品 No.%1").arg(k).toUtf8());
+        text(bid, 3, sellerId);
+        text(bid, 4, QByteArray::number(100 + (k * 37) % 50000));
+        text(bid, 5, QStringLiteral("20%1年%2月%3日 21時05分").arg(20 + k % 7).arg(1 + k % 12, 2, 10, QLatin1Char('0'))
+                         .arg(1 + k % 28, 2, 10, QLatin1Char('0')).toUtf8());
+        text(bid, 6, "http://page.auctions.example/jp/auction/" + aid);
+        sqlite3_bind_int(bid, 7, k + 1);
+        text(bid, 8, k % 3 == 0 ? QByteArray("●") : QByteArray());
+        text(bid, 9, k % 11 == 0 ? QStringLiteral("同梱希望").toUtf8() : QByteArray());
+        sqlite3_step(bid);
+        sqlite3_reset(bid);
+        for (int m = 1; m <= messagesEach; ++m) {
+            const bool received = m % 2 == 0;
+            text(navi, 1, aid);
+            text(navi, 2, received ? sellerId : QByteArray("heavy_buyer"));
+            sqlite3_bind_int(navi, 3, m);
+            text(navi, 4, QStringLiteral("お取引について").toUtf8());
+            text(navi, 5, QStringLiteral("お世話になっております。発送いたしました。%1").arg(m).toUtf8());
+            text(navi, 6, "2025/06/01 10:00");
+            sqlite3_bind_int(navi, 7, received ? 1 : 0);
+            sqlite3_bind_int(navi, 8, (k + m) % 5 != 0 ? 1 : 0);
+            text(navi, 9, received ? "000" : "001");
+            text(navi, 10, sellerId);
+            sqlite3_step(navi);
+            sqlite3_reset(navi);
+        }
+    }
+    sqlite3_finalize(bid);
+    sqlite3_finalize(navi);
+    sqlite3_finalize(seller);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    Db::CloseMainDatabase();
+    // No site answers: the start-up's site questions fail at once.
+    IniFile ini(Tessaly::SettingFilePath());
+    for (const char *key : {"LoginSecureUrl", "LoginPlainUrl", "PortalTopUrl", "ClosedUserUrl", "UserUrl",
+                            "ItemUrl", "ApiUrl", "UpdateUrl"})
+        ini.WriteString(QStringLiteral("Site"), QString::fromLatin1(key), QStringLiteral("http://127.0.0.1:9"));
+    ini.WriteString(QStringLiteral("Main"), QStringLiteral("LoginId"), QStringLiteral("heavy_buyer"));
+    return true;
+}
+
+// ---- measuring from outside ---------------------------------------------------
+
+double cpuTicks(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 15 ? parts[13].toDouble() + parts[14].toDouble() : -1;
+}
+
+double peakMemoryMb(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+class XWatcher
+{
+public:
+    XWatcher() : m_dpy(XOpenDisplay(nullptr))
+    {
+        if (!m_dpy)
+            return;
+        m_root = DefaultRootWindow(m_dpy);
+        // Qt answers a ping on the root window with the structure masks.
+        XSelectInput(m_dpy, m_root, SubstructureNotifyMask | StructureNotifyMask);
+        m_protocols = XInternAtom(m_dpy, "WM_PROTOCOLS", False);
+        m_ping = XInternAtom(m_dpy, "_NET_WM_PING", False);
+        XFlush(m_dpy);
+    }
+    ~XWatcher()
+    {
+        if (m_dpy)
+            XCloseDisplay(m_dpy);
+    }
+    bool ok() const { return m_dpy != nullptr; }
+
+    // Runs one start: the program is started, watched until it has been
+    // quiet for a while, and ended.
+    Start measure(const QString &program, const QString &dir, const QString &title)
+    {
+        Start s;
+        QProcess p;
+        p.setWorkingDirectory(dir);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer clock;
+        clock.start();
+        p.start(program, {});
+        if (!p.waitForStarted(10000))
+            return s;
+        const qint64 pid = p.processId();
+        Window window = 0;
+        double lastBusyMs = 0, lastTicks = -1;
+        double pingSentAt = -1;
+        long pingSerial = 0;
+        QElapsedTimer quiet;
+        quiet.start();
+        while (clock.elapsed() < 60000) {
+            while (XPending(m_dpy)) {
+                XEvent e;
+                XNextEvent(m_dpy, &e);
+                if (e.type == MapNotify && !window && isTitled(e.xmap.window, title)) {
+                    window = e.xmap.window;
+                    s.mappedMs = clock.nsecsElapsed() / 1e6;
+                } else if (e.type == ClientMessage && std::getenv("BENCH_DEBUG")) {
+                    std::fprintf(stderr, "client message type %ld data %ld %ld serial %ld\n", long(e.xclient.message_type),
+                                 e.xclient.data.l[0], e.xclient.data.l[1], pingSerial);
+                }
+                if (e.type == ClientMessage && e.xclient.message_type == m_protocols
+                           && Atom(e.xclient.data.l[0]) == m_ping && e.xclient.data.l[1] == pingSerial
+                           && pingSentAt >= 0) {
+                    s.freezeMs = std::max(s.freezeMs, clock.nsecsElapsed() / 1e6 - pingSentAt);
+                    pingSentAt = -1;
+                }
+            }
+            const double now = clock.nsecsElapsed() / 1e6;
+            if (window && pingSentAt < 0 && now - lastPing >= 50) {
+                sendPing(window, ++pingSerial);
+                pingSentAt = now;
+                lastPing = now;
+            } else if (pingSentAt >= 0) {
+                s.freezeMs = std::max(s.freezeMs, now - pingSentAt);
+            }
+            const double ticks = cpuTicks(pid);
+            if (ticks < 0)
+                break;
+            if (ticks != lastTicks) {
+                lastTicks = ticks;
+                lastBusyMs = now;
+                quiet.restart();
+            }
+            if (window && quiet.elapsed() >= 700 && pingSentAt < 0)
+                break;
+            QThread::msleep(2);
+        }
+        s.filledMs = lastBusyMs;
+        s.peakMb = peakMemoryMb(pid);
+        ::kill(pid_t(pid), SIGTERM);
+        if (!p.waitForFinished(5000)) {
+            p.kill();
+            p.waitForFinished(2000);
+        }
+        lastPing = 0;
+        return s;
+    }
+
+private:
+    bool isTitled(Window w, const QString &title)
+    {
+        char *name = nullptr;
+        XFetchName(m_dpy, w, &name);
+        const bool same = name && QString::fromUtf8(name) == title;
+        if (name)
+            XFree(name);
+        if (same)
+            return true;
+        // Qt names its top-level windows with the UTF-8 property as well.
+        Atom utf8 = XInternAtom(m_dpy, "UTF8_STRING", False), type;
+        Atom netName = XInternAtom(m_dpy, "_NET_WM_NAME", False);
+        int format;
+        unsigned long items, after;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(m_dpy, w, netName, 0, 256, False, utf8, &type, &format, &items, &after, &data) == Success
+            && data) {
+            const bool match = QString::fromUtf8(reinterpret_cast<char *>(data)) == title;
+            XFree(data);
+            return match;
+        }
+        return false;
+    }
+    void sendPing(Window w, long serial)
+    {
+        XEvent e = {};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = m_protocols;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(m_ping);
+        e.xclient.data.l[1] = serial;
+        e.xclient.data.l[2] = long(w);
+        XSendEvent(m_dpy, w, False, NoEventMask, &e);
+        XFlush(m_dpy);
+    }
+
+    ::Display *m_dpy;
+    Window m_root = 0;
+    Atom m_protocols = 0, m_ping = 0;
+    double lastPing = 0;
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 && QByteArray(argv[1]).toInt() > 0 ? QByteArray(argv[1]).toInt() : 5;
+    const bool big = app.arguments().contains(QStringLiteral("--big"));
+    const QString here = QCoreApplication::applicationDirPath();
+    const QString program = QDir(here).filePath(QStringLiteral("../tessaly"));
+    const QString bare = QDir(here).filePath(QStringLiteral("bench_startup_bare"));
+    XWatcher display;
+    if (!display.ok()) {
+        std::fprintf(stderr, "no X display: run under xvfb-run\n");
+        return 2;
+    }
+
+    struct Scenario { const char *name; int auctions; int messagesEach; QString dir; };
+    std::vector<Scenario> scenarios = {{"1 auction", 1, 0, {}}};
+    if (!app.arguments().contains(QStringLiteral("--quick")))
+        scenarios.push_back({"20k auctions, 200k messages", 20000, 10, {}});
+    if (big)
+        scenarios.push_back({"100k auctions, 1M messages", 100000, 10, {}});
+    QTemporaryDir root;
+    for (Scenario &s : scenarios) {
+        s.dir = root.filePath(QString::fromLatin1(s.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+        QDir().mkpath(s.dir);
+        std::printf("generating %s ...\n", s.name);
+        std::fflush(stdout);
+        if (!makeDataFolder(s.dir, s.auctions, s.messagesEach))
+            return 1;
+    }
+    // A browser profile's cookie file for every folder (a kept session).
+    const int cookiesAt = int(app.arguments().indexOf(QStringLiteral("--cookies")));
+    if (cookiesAt > 0 && cookiesAt + 1 < app.arguments().size()) {
+        for (const Scenario &s : scenarios) {
+            QDir(s.dir).mkpath(QStringLiteral("browser"));
+            QFile::copy(app.arguments().at(cookiesAt + 1), s.dir + QStringLiteral("/browser/Cookies"));
+        }
+    }
+    const QString bareDir = root.filePath(QStringLiteral("bare"));
+    QDir().mkpath(bareDir);
+
+    std::map<std::string, std::vector<Start>> results;
+    for (int r = 0; r < rounds; ++r) {
+        results["bare Qt window"].push_back(display.measure(bare, bareDir, QStringLiteral("Tessaly")));
+        for (const Scenario &s : scenarios)
+            results[s.name].push_back(display.measure(program, s.dir, QStringLiteral("Tessaly")));
+    }
+    auto medianOf = [&](const std::string &name, double Start::*field) {
+        std::vector<double> v;
+        for (const Start &s : results[name])
+            v.push_back(s.*field);
+        return median(v);
+    };
+    const double bareFilled = medianOf("bare Qt window", &Start::filledMs);
+    std::printf("\n%-30s %12s %12s %12s %12s\n", "data", "filled ms", "mapped ms", "freeze ms", "peak MB");
+    auto line = [&](const std::string &name) {
+        const double filled = medianOf(name, &Start::filledMs);
+        std::printf("%-30s %8.0f (%4.1fx) %9.0f %12.0f %12.0f\n", name.c_str(), filled,
+                    bareFilled > 0 ? filled / bareFilled : 0.0, medianOf(name, &Start::mappedMs),
+                    medianOf(name, &Start::freezeMs), medianOf(name, &Start::peakMb));
+    };
+    line("bare Qt window");
+    for (const Scenario &s : scenarios)
+        line(s.name);
+    std::printf("\ngoals: 20k filled <= 3x bare; 100k filled <= 1 s; no freeze > 100 ms; "
+                "peak <= 400 MB at 100k and within 60 MB of bare before the first login\n");
+    return 0;
+}

@@ -1,0 +1,393 @@
+// The settings dialog on a fresh data folder with the site double: Cancel
+// keeps everything, OK writes every change in one replacement of setting.ini
+// and the window applies it; refused input (an empty flag mark, blank or
+// repeated labels, a line break in the personal data, a keyring that refuses)
+// writes nothing; registered accounts keep their passwords in the keyring only
+// and log in after a restart without typing them again.
+#include "KeyringEntry.h"
+#include "WindowFixture.h"
+#include "site/PasswordStore.h"
+#include "storage/Database.h"
+#include "storage/PersonalDataTable.h"
+#include "ui/main/MainActions.h"
+#include "ui/main/MainToolBars.h"
+#include "ui/main/Session.h"
+#include "ui/windows/FormSetting.h"
+#include "ui/windows/LabelListEditor.h"
+#include "ui/windows/LoginListEditor.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList storedLoginIds()
+{
+    QStringList ids;
+    QSqlQuery q = Db::CreateQuery(QStringLiteral("SELECT LoginId, Main FROM T_LoginId ORDER BY rowid"));
+    Db::Exec(q);
+    while (q.next())
+        ids << q.value(0).toString() + (q.value(1).toBool() ? QStringLiteral("*") : QString());
+    return ids;
+}
+
+QString setting(const QString &key)
+{
+    return IniFile().ReadString(QStringLiteral("Setting"), key, QStringLiteral("<none>"));
+}
+
+} // namespace
+
+class TestFormSetting : public QObject
+{
+    Q_OBJECT
+    // Unique per run: the test keyring is shared by the test programs.
+    const QString m_first = QStringLiteral("u%1a").arg(QCoreApplication::applicationPid());
+    const QString m_second = QStringLiteral("u%1b").arg(QCoreApplication::applicationPid());
+
+    QJsonObject site() const
+    {
+        QJsonObject fixture = SiteDouble::sampleFixture();
+        QJsonArray accounts;
+        for (const auto &[id, password] : {std::pair{m_first, QStringLiteral("secret-one")},
+                                           std::pair{m_second, QStringLiteral("secret-two")}})
+            accounts.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("password"), password}});
+        fixture.insert(QStringLiteral("accounts"), accounts);
+        return fixture;
+    }
+
+    static TFormSetting *openDialog(WindowFixture &f)
+    {
+        f.window->Actions().ActionShowSetting->trigger();
+        TFormSetting *d = f.window->SettingDialog();
+        return d && QTest::qWaitForWindowExposed(d) ? d : nullptr;
+    }
+
+    static QString messageText(TFormSetting *d)
+    {
+        return d->Message() ? d->Message()->text() : QString();
+    }
+
+    static void regist(TFormSetting *d, const QString &id, const QString &password)
+    {
+        d->LoginList->EditLoginId->setText(id);
+        d->LoginList->EditLoginPass->setText(password);
+        d->LoginList->ButtonLoginRegist->click();
+    }
+
+    static QStringList listIds(TFormSetting *d)
+    {
+        QStringList ids;
+        for (int i = 0; i < d->LoginList->CheckListBoxLogin->count(); ++i) {
+            const QListWidgetItem *item = d->LoginList->CheckListBoxLogin->item(i);
+            ids << item->text() + (item->checkState() == Qt::Checked ? QStringLiteral("*") : QString());
+        }
+        return ids;
+    }
+
+    static void check(TFormSetting *d, const QString &id)
+    {
+        const auto items = d->LoginList->CheckListBoxLogin->findItems(id, Qt::MatchExactly);
+        QVERIFY(!items.isEmpty());
+        items.first()->setCheckState(Qt::Checked);
+    }
+
+private slots:
+    void init()
+    {
+        PasswordStore::SimulateRefusalFor(QString());
+        for (const QString &id : {m_first, m_second, m_first + QStringLiteral("x")})
+            PasswordStore::Remove(id);
+    }
+
+    void cancelKeepsEverythingAndOkWritesOnce()
+    {
+        WindowFixture f(site());
+        QVERIFY(f.ok() && f.open());
+        const QByteArray before = fileBytes(Tessaly::SettingFilePath());
+        const int replaced = IniFile::ReplaceCount();
+
+        QPointer<TFormSetting> d = openDialog(f);
+        QVERIFY(d);
+        QCOMPARE(d->PageControl->currentIndex(), int(TFormSetting::PagePersonalInfo));
+        QCOMPARE(d->windowTitle(), QStringLiteral("設定"));
+        // The stripe colour controls follow the PR check box.
+        QVERIFY(d->CheckBoxWholeTemplatePr->isChecked());
+        QVERIFY(!d->ShapeBidBackColor->isHidden());
+        d->CheckBoxWholeTemplatePr->click();
+        QVERIFY(d->ShapeBidBackColor->isHidden());
+        QVERIFY(d->ButtonBidBackColorChenge->isHidden());
+        d->CheckBoxWholeTaskTray->setChecked(true);
+        d->CSpinEditLoginTaskTrayShowMessageTime->setValue(5);
+        regist(d, m_first, QStringLiteral("secret-one"));
+        d->EditPersonalName->setText(QStringLiteral("山田"));
+        d->ButtonCancel->click();
+        QTRY_VERIFY(d.isNull());
+        QCOMPARE(fileBytes(Tessaly::SettingFilePath()), before);
+        QCOMPARE(IniFile::ReplaceCount(), replaced);
+        QCOMPARE(storedLoginIds(), QStringList());
+        QCOMPARE(PersonalDataTable::Read().name, QString());
+        bool found = true;
+        keyringEntry(m_first, &found);
+        QVERIFY(!found);
+
+        d = openDialog(f);
+        QVERIFY(d);
+        // Nothing of the cancelled run came back.
+        QVERIFY(!d->CheckBoxWholeTaskTray->isChecked());
+        QCOMPARE(d->LoginList->CheckListBoxLogin->count(), 0);
+        d->CheckBoxWholeTaskTray->setChecked(true);
+        d->CheckBoxWholeTemplatePr->setChecked(false);
+        d->CSpinEditLoginTaskTrayShowMessageTime->setValue(5);
+        d->ComboBoxOperationStatusBarClick->setCurrentIndex(2);
+        d->CheckBoxBidPriceComma->setChecked(true);
+        d->ButtonOk->click();
+        QTRY_VERIFY(d.isNull());
+        QCOMPARE(IniFile::ReplaceCount(), replaced + 1);
+        QCOMPARE(setting(QStringLiteral("TaskTray")), QStringLiteral("1"));
+        QCOMPARE(setting(QStringLiteral("PrInsert")), QStringLiteral("0"));
+        QCOMPARE(setting(QStringLiteral("LoginTaskTrayShowMessageTime")), QStringLiteral("5000"));
+        QCOMPARE(setting(QStringLiteral("OperationStatusBarClick")), QStringLiteral("2"));
+        QCOMPARE(setting(QStringLiteral("LoginAutoLogin")), QStringLiteral("1"));
+        // The window works with the new values at once.
+        const MainWindowSettings &s = f.window->Settings();
+        QVERIFY(s.TaskTray);
+        QVERIFY(s.BidDPriceComma);
+        QCOMPARE(s.OperationStatusBarClick, 2);
+        QCOMPARE(s.LoginTaskTrayShowMessageTime, 5000);
+        QVERIFY(!f.window->Widgets().PanelLeftButton->isVisible());
+    }
+
+    void emptyFlagMarkIsRefused()
+    {
+        WindowFixture f(site());
+        QVERIFY(f.ok() && f.open());
+        const QByteArray before = fileBytes(Tessaly::SettingFilePath());
+        QPointer<TFormSetting> d = openDialog(f);
+        QVERIFY(d);
+        d->ComboBoxBidFlg->setCurrentIndex(0);
+        QVERIFY(d->EditBidFlgStr->isEnabled());
+        d->EditBidFlgStr->clear();
+        d->ButtonOk->click();
+        QCOMPARE(messageText(d), QStringLiteral("フラグ指定文字を入力してください"));
+        QCOMPARE(d->PageControl->currentIndex(), int(TFormSetting::PageBid));
+        QCOMPARE(d->windowTitle(), QStringLiteral("設定　【落札】"));
+        QVERIFY(d->isVisible());
+        QCOMPARE(fileBytes(Tessaly::SettingFilePath()), before);
+
+        d->Message()->close();
+        d->EditBidFlgStr->setText(QStringLiteral("済"));
+        d->ButtonOk->click();
+        QTRY_VERIFY(d.isNull());
+        QCOMPARE(setting(QStringLiteral("BidFlg")), QStringLiteral("0"));
+        QCOMPARE(setting(QStringLiteral("BidFlgString")), QStringLiteral("済"));
+        QCOMPARE(f.window->Settings().BidFlgString, QStringLiteral("済"));
+    }
+
+    void labelLists()
+    {
+        WindowFixture f(site());
+        QVERIFY(f.ok() && f.open());
+        QPointer<TFormSetting> d = openDialog(f);
+        QVERIFY(d);
+        LabelListEditor *sellerNames = d->DisplayInfoLists[0];
+        QCOMPARE(sellerNames->Items(), QStringList{QStringLiteral("氏名：")});
+        const QList<QPair<QString, QString>> refused = {
+            {QStringLiteral(" "), QStringLiteral("空白文字は取得キーワードに出来ません")},
+            {QStringLiteral("　"), QStringLiteral("空白文字は取得キーワードに出来ません")},
+            {QStringLiteral(" 　 "), QStringLiteral("空白文字は取得キーワードに出来ません")},
+            {QStringLiteral("氏名："), QStringLiteral("同一キーワードは追加出来ません")},
+        };
+        for (const auto &[text, message] : refused) {
+            sellerNames->Edit->setText(text);
+            sellerNames->ButtonAdd->click();
+            QCOMPARE(messageText(d), message);
+            QCOMPARE(sellerNames->Items(), QStringList{QStringLiteral("氏名：")});
+        }
+        sellerNames->Edit->setText(QStringLiteral(" お名前 "));
+        sellerNames->ButtonAdd->click();
+        // Up moves the new label first.
+        sellerNames->List->setCurrentRow(1);
+        sellerNames->ButtonUp->click();
+        QCOMPARE(sellerNames->Items(), QStringList({QStringLiteral(" お名前 "), QStringLiteral("氏名：")}));
+        QCOMPARE(sellerNames->List->currentRow(), 0);
+        d->QuotationLists[2]->Edit->setText(QStringLiteral("ご住所"));
+        d->QuotationLists[2]->ButtonAdd->click();
+        d->ButtonOk->click();
+        QTRY_VERIFY(d.isNull());
+
+        IniFile ini;
+        QCOMPARE(ini.ReadString(QStringLiteral("SettingGetDisplayInfo"), QStringLiteral("NameItem0"), QString()),
+                 QStringLiteral(" お名前 "));
+        QCOMPARE(ini.ReadString(QStringLiteral("SettingGetDisplayInfo"), QStringLiteral("NameItem1"), QString()),
+                 QStringLiteral("氏名："));
+        QCOMPARE(ini.ReadString(QStringLiteral("SettingPersonalInfoQuotation"), QStringLiteral("AddressItem0"), QString()),
+                 QStringLiteral("ご住所"));
+        QCOMPARE(f.window->Settings().DisplayNameItems, QStringList({QStringLiteral(" お名前 "), QStringLiteral("氏名：")}));
+        QCOMPARE(f.window->Settings().AddressItems, QStringList{QStringLiteral("ご住所")});
+    }
+
+    // A refused OK: the dialog stays open with its message and nothing is
+    // written, neither setting.ini nor the database nor the login bar.
+    void refusedSaveWritesNothing_data()
+    {
+        QTest::addColumn<bool>("lineBreak");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("page");
+        QTest::newRow("line break in the address") << true << "「住所」に改行" << int(TFormSetting::PagePersonalInfo);
+        QTest::newRow("keyring refuses") << false << "キーリングに保存できませんでした" << int(TFormSetting::PageWhole);
+    }
+    void refusedSaveWritesNothing()
+    {
+        QFETCH(bool, lineBreak);
+        QFETCH(QString, message);
+        QFETCH(int, page);
+        WindowFixture f(site());
+        QVERIFY(f.ok() && f.open());
+        const QByteArray before = fileBytes(Tessaly::SettingFilePath());
+        QPointer<TFormSetting> d = openDialog(f);
+        QVERIFY(d);
+        d->CheckBoxWholeTaskTray->setChecked(true);
+        d->EditPersonalName->setText(QStringLiteral("山田"));
+        regist(d, m_first, QStringLiteral("secret-one"));
+        if (lineBreak)
+            d->EditPersonalAddress1->setText(QStringLiteral("東京都港区\n1-2-3"));
+        d->SelectPage(TFormSetting::PageWhole, true);
+        PasswordStore::SimulateRefusalFor(lineBreak ? QString() : m_first);
+        d->ButtonOk->click();
+        PasswordStore::SimulateRefusalFor(QString());
+        QVERIFY2(messageText(d).contains(message), qPrintable(messageText(d)));
+        QCOMPARE(d->PageControl->currentIndex(), page);
+        QVERIFY(d->isVisible());
+        QCOMPARE(fileBytes(Tessaly::SettingFilePath()), before);
+        QCOMPARE(storedLoginIds(), QStringList());
+        QCOMPARE(PersonalDataTable::Read().name, QString());
+        QCOMPARE(f.window->Bars().ComboBoxLoginId->count(), 0);
+        bool found = true;
+        keyringEntry(m_first, &found);
+        QVERIFY(!found);
+    }
+
+    // A new user registers two accounts with their passwords and personal
+    // data, restarts, and logs in with each from the login bar without typing
+    // a password again; no password is in any file of the data folder.
+    void registeredAccountsLogInAfterARestart()
+    {
+        WindowFixture f(site());
+        QVERIFY(f.ok() && f.open());
+        QPointer<TFormSetting> d = openDialog(f);
+        QVERIFY(d);
+        regist(d, m_second, QStringLiteral("secret-two"));
+        regist(d, m_first, QStringLiteral("secret-one"));
+        // The password edit is emptied and never shows a stored password.
+        QCOMPARE(d->LoginList->EditLoginPass->text(), QString());
+        QCOMPARE(d->LoginList->EditLoginPass->echoMode(), QLineEdit::Password);
+        check(d, m_second);
+        check(d, m_first);
+        QCOMPARE(listIds(d), QStringList({m_first + QStringLiteral("*"), m_second}));
+        d->LoginList->CheckListBoxLogin->item(0)->setCheckState(Qt::Unchecked);
+        QCOMPARE(listIds(d), QStringList({m_first, m_second}));
+        check(d, m_first);
+        const QString name = QStringLiteral("山田 \"太郎\"");
+        const QString address = QStringLiteral("東京都港区'1-2-3");
+        d->EditPersonalName->setText(name);
+        d->EditPersonalAddress1->setText(address);
+        d->ButtonOk->click();
+        QTRY_VERIFY(d.isNull());
+
+        QCOMPARE(storedLoginIds(), QStringList({m_first + QStringLiteral("*"), m_second}));
+        QCOMPARE(PersonalDataTable::Read().name, name);
+        QCOMPARE(PersonalDataTable::Read().address1, address);
+        QComboBox *ids = f.window->Bars().ComboBoxLoginId;
+        QCOMPARE(ids->count(), 2);
+        QStringList menu;
+        for (QAction *a : f.window->Actions().PopupMenuLogin->actions())
+            menu << a->text();
+        QCOMPARE(menu, QStringList({m_first + QStringLiteral("&(0)"), m_second + QStringLiteral("&(1)")}));
+        QCOMPARE(f.window->SessionState().RegisteredLogins.value(m_second), QStringLiteral("secret-two"));
+        QCOMPARE(f.window->SessionState().MainLoginId, m_first);
+
+        // Restart: the passwords come from the keyring; the main account logs
+        // in by itself (automatic login is on by default in the dialog).
+        f.window.reset();
+        PasswordStore::ClearSession();
+        QVERIFY(f.open());
+        QCOMPARE(f.window->StatusText(5), QStringLiteral("ログインID：") + m_first);
+        for (const QString &id : {m_second, m_first}) {
+            f.window->Bars().ComboBoxLoginId->setEditText(id);
+            QVERIFY(!f.window->Bars().EditLoginPassword->text().isEmpty());
+            f.window->ToolButtonLoginClick();
+            QTRY_COMPARE_WITH_TIMEOUT(f.window->StatusText(5), QStringLiteral("ログインID：") + id, 30000);
+        }
+
+        // No file of the data folder holds a password, in any encoding.
+        f.window.reset();
+        QDirIterator it(f.home(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QByteArray bytes = fileBytes(it.next());
+            for (const QString &password : {QStringLiteral("secret-one"), QStringLiteral("secret-two")}) {
+                const QByteArray utf16(reinterpret_cast<const char *>(password.utf16()), password.size() * 2);
+                QVERIFY2(!bytes.contains(password.toUtf8()) && !bytes.contains(utf16), qPrintable(it.filePath()));
+            }
+        }
+    }
+
+    void renameAndDeleteInTheDialog()
+    {
+        WindowFixture f(site());
+        QVERIFY(f.ok() && f.open());
+        QPointer<TFormSetting> d = openDialog(f);
+        QVERIFY(d);
+        regist(d, m_first, QStringLiteral("secret-one"));
+        regist(d, m_second, QStringLiteral("secret-two"));
+        d->ButtonOk->click();
+        QTRY_VERIFY(d.isNull());
+
+        d = openDialog(f);
+        QVERIFY(d);
+        const QString renamed = m_first + QStringLiteral("x");
+        d->LoginList->CheckListBoxLogin->setCurrentRow(0);
+        d->LoginList->EditLoginId->setText(renamed);
+        d->LoginList->ButtonLoginChange->click();
+        d->LoginList->CheckListBoxLogin->setCurrentRow(d->LoginList->CheckListBoxLogin->count() - 1);
+        QCOMPARE(d->LoginList->CheckListBoxLogin->currentItem()->text(), m_second);
+        d->LoginList->ButtonLoginDelete->click();
+        QCOMPARE(listIds(d), QStringList{renamed});
+        d->ButtonOk->click();
+        QTRY_VERIFY(d.isNull());
+
+        QCOMPARE(storedLoginIds(), QStringList{renamed});
+        bool found = false;
+        QCOMPARE(keyringEntry(renamed, &found), QStringLiteral("secret-one"));
+        QVERIFY(found);
+        keyringEntry(m_first, &found);
+        QVERIFY(!found);
+        keyringEntry(m_second, &found);
+        QVERIFY(!found);
+        QCOMPARE(f.window->Bars().ComboBoxLoginId->count(), 1);
+        QCOMPARE(f.window->SessionState().RegisteredLogins.value(renamed), QStringLiteral("secret-one"));
+    }
+};
+
+QTEST_MAIN(TestFormSetting)
+#include "tst_formsetting.moc"
