@@ -5,7 +5,7 @@
 // same transport in the same run (medians of interleaved rounds); the printed
 // figure is the program's own work as a share of that network time (goal:
 // at most 5 %).
-#include "SiteDouble.h"
+#include "BenchSupport.h"
 #include "jobs/BidMerge.h"
 #include "jobs/NaviDownload.h"
 #include "jobs/NaviStore.h"
@@ -97,16 +97,9 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    QString error;
-    if (!Db::OpenMainDatabase(dir.filePath(QStringLiteral("Tessaly.db")), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
     SiteDouble site;
-    if (!site.start(fixture())) {
-        std::fprintf(stderr, "%s\n", qPrintable(site.errorString()));
+    if (!BenchSupport::Start(dir, site, fixture()))
         return 1;
-    }
     const QString base = site.baseUrl();
 
     // ---- won list ----

@@ -165,20 +165,20 @@ int main(int argc, char **argv)
     out << "median folder switch:   " << median(switched) / 1000000.0 << " ms\n";
     out << "ratio switch / bare:    " << double(median(switched)) / double(median(bare)) << " (goal <= 2)\n";
 
-    // The counts scan every message of the login through the (LoginId,
-    // FolderID) index; a partial index over the unopened ones alone is what
-    // would make them cheap. Timed without and with it, side by side.
+    // The counts read the unopened messages alone through the partial index
+    // IX_Navi_Unopened; without it they scan every message of the login
+    // through the (LoginId, FolderID) index. Timed with and without it, side
+    // by side.
     auto countsMedian = [&] {
         std::vector<qint64> counts;
         for (int r = 0; r < rounds; ++r)
             counts.push_back(timed([] { NaviMessageTable(kLogin).UnopenedByFolder(); }));
         return median(counts);
     };
-    const qint64 plainCounts = countsMedian();
-    QSqlQuery index(Db::MainConnection());
-    index.exec(QStringLiteral("CREATE INDEX IX_Navi_Unopened ON T_Navi (LoginId, FolderID) "
-                              "WHERE RecFlg=1 AND UnsealingFlg=0"));
     const qint64 indexedCounts = countsMedian();
+    QSqlQuery index(Db::MainConnection());
+    index.exec(QStringLiteral("DROP INDEX IX_Navi_Unopened"));
+    const qint64 plainCounts = countsMedian();
     out << "median unopened counts per folder: " << plainCounts / 1000000.0 << " ms, with IX_Navi_Unopened "
         << indexedCounts / 1000000.0 << " ms\n";
     return 0;

@@ -47,14 +47,20 @@ void JobWorker::Cancel()
 
 void JobWorker::CheckPoint()
 {
-    if (m_paused.loadRelaxed() != 0) {
+    if (m_paused.loadRelaxed() != 0)
         flushSteps();
+    if (!HoldWhilePaused())
+        throw CancelledJob{};
+}
+
+bool JobWorker::HoldWhilePaused()
+{
+    if (m_paused.loadRelaxed() != 0) {
         QMutexLocker lock(&m_pauseMutex);
         while (m_paused.loadRelaxed() != 0 && m_cancelled.loadRelaxed() == 0)
             m_pauseWake.wait(&m_pauseMutex);
     }
-    if (m_cancelled.loadRelaxed() != 0 || EventWait::Quitting())
-        throw CancelledJob{};
+    return m_cancelled.loadRelaxed() == 0 && !EventWait::Quitting();
 }
 
 void JobWorker::StartProgress(int total)

@@ -57,6 +57,10 @@ protected:
     // Holds while paused; ends the job (by an exception caught in RunJob)
     // once it is cancelled. Call between steps.
     void CheckPoint();
+    // Holds the calling thread while the job is paused; false once the job
+    // is cancelled (or the program quits). Helper threads of a job call it
+    // between their steps; it never throws.
+    bool HoldWhilePaused();
     // One more step done; steps reach the window at most every 50 ms.
     void Step();
     void StartProgress(int total);

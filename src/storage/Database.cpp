@@ -191,13 +191,21 @@ void CreateLayout1(QSqlDatabase &db)
     run(db, QStringLiteral("CREATE INDEX IX_TabMaster_Login ON T_TabMaster (LoginId, TabId)"));
 }
 
+// Layout 2: the unopened messages of a login by folder, which the folder tree
+// counts again after every open and move, without reading every message.
+void CreateLayout2(QSqlDatabase &db)
+{
+    run(db, QStringLiteral("CREATE INDEX IX_Navi_Unopened ON T_Navi (LoginId, FolderID) "
+                           "WHERE RecFlg=1 AND UnsealingFlg=0"));
+}
+
 // Step i brings a file of layout i to layout i + 1; step 0 fills a new file.
 // A later layout appends its step here and the file is brought up to date in
 // place the next time it is opened.
 using MigrationStep = void (*)(QSqlDatabase &);
 const std::vector<MigrationStep> &MigrationSteps()
 {
-    static const std::vector<MigrationStep> steps = {&CreateLayout1};
+    static const std::vector<MigrationStep> steps = {&CreateLayout1, &CreateLayout2};
     return steps;
 }
 

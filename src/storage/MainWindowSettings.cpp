@@ -4,6 +4,8 @@
 #include "storage/IniFile.h"
 #include "storage/Settings.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kSetting = QString::fromLatin1(Tessaly::SectionSetting);
@@ -110,6 +112,8 @@ void MainWindowSettings::ReadSettingKeys(const IniFile &ini, bool balloonSupport
         ini.ReadInteger(kSetting, QStringLiteral("LoginTaskTrayShowBalloon"), balloonSupported ? 1 : 0) != 0;
     for (const FontKey &k : kFontKeys)
         this->*k.field = ReadFont(ini, key(k.base), k.hasSize);
+    // Not offered by the settings dialog: read here only.
+    NaviDownloadInFlight = std::clamp(ini.ReadInteger(kSetting, QStringLiteral("NaviDownloadInFlight"), 4), 1, 16);
 }
 
 void MainWindowSettings::WriteSettingKeys(IniFile &ini) const

@@ -51,6 +51,8 @@ struct MainWindowSettings
     bool ConfirmationEvaluationTransmission = true;
     bool ConfirmationBidListIconChange = false;
     bool TaskTray = false;
+    // Auctions a navi download reads at once (1: one after another).
+    int NaviDownloadInFlight = 4;
 
     FontRecord ListViewBidFont;
     FontRecord ListViewNaviFont;

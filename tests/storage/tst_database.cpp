@@ -218,6 +218,24 @@ private slots:
         QCOMPARE(countOf("SELECT COUNT(*) FROM T_Navi WHERE [Number]=10"), 1);
     }
 
+    // A file of the first layout (without the index of unopened messages)
+    // is brought up to date when it is opened, its rows kept.
+    void olderLayoutUpgradesInPlace()
+    {
+        QString error;
+        QVERIFY2(Db::OpenMainDatabase(m_path, &error), qPrintable(error));
+        execSql("INSERT INTO T_Navi (Aid, \"Number\", RecFlg, UnsealingFlg, FolderID, LoginId) VALUES ('u1', 1, 1, 0, '000', 'me')");
+        execSql("INSERT INTO T_Navi (Aid, \"Number\", RecFlg, UnsealingFlg, FolderID, LoginId) VALUES ('u1', 2, 1, 1, '000', 'me')");
+        Db::CloseMainDatabase();
+        rawExec(m_path, {"DROP INDEX IX_Navi_Unopened", "PRAGMA user_version = 1"});
+
+        QVERIFY2(Db::OpenMainDatabase(m_path, &error), qPrintable(error));
+        QCOMPARE(countOf("PRAGMA user_version"), Db::CurrentLayoutVersion());
+        QCOMPARE(countOf("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='IX_Navi_Unopened'"), 1);
+        QCOMPARE(countOf("SELECT COUNT(*) FROM T_Navi WHERE LoginId='me' AND RecFlg=1 AND UnsealingFlg=0"), 1);
+        QCOMPARE(countOf("SELECT COUNT(*) FROM T_Navi"), 2);
+    }
+
     // A file that is not a usable Tessaly database is refused, left byte for
     // byte as it was, and the program can still open a good file afterwards.
     void unusableFileIsRefusedAndUntouched_data()

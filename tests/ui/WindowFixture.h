@@ -8,14 +8,17 @@
 #include "site/PasswordStore.h"
 #include "storage/IniFile.h"
 #include "ui/main/FormNavi.h"
+#include "ui/main/JobHome.h"
 #include "ui/main/MainWidgets.h"
 
 #include <QDir>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 class WindowFixture
@@ -47,6 +50,16 @@ public:
         window = std::make_unique<TFormNavi>();
         window->show();
         return QTest::qWaitFor([&] { return window->StartupDone(); }, 60000);
+    }
+
+    // Runs a command that starts a job and waits until the job has ended;
+    // false when it did not start or did not end.
+    bool runJob(const std::function<bool()> &command)
+    {
+        QSignalSpy ended(&window->Jobs(), &JobHome::ended);
+        if (!command())
+            return false;
+        return (!ended.isEmpty() || ended.wait(60000)) && !window->Jobs().Busy();
     }
 
     QStringList messages() const

@@ -58,9 +58,55 @@ private slots:
                               QString::number(s.listCommands), QString::number(s.tabEdit),
                               QString::number(s.pages)};
         QCOMPARE(got.join(QLatin1Char(' ')), expected);
-        // The search button and row dragging rest while a job runs.
-        QCOMPARE(s.search, context.jobKind == 0);
+        // Row dragging rests while a job runs; the search button too, except
+        // during a navi download, which only changes counts.
+        QCOMPARE(s.search, context.jobKind == 0 || context.jobKind == 2);
         QCOMPARE(s.rowDrag, context.jobKind == 0);
+    }
+
+    // The navi commands follow the folder on the navi tab and the selected
+    // message of a list tab's navi panel.
+    void naviCommands_data()
+    {
+        QTest::addColumn<Context>("context");
+        // menu, open message, open/un-open, reply, delete navi, new folder, folder edit
+        QTest::addColumn<QString>("expected");
+        auto navi = [](int state, bool topLevel, int selected) {
+            Context c = at(-1);
+            c.naviFolderState = state;
+            c.naviFolderTopLevel = topLevel;
+            c.naviSelected = selected;
+            return c;
+        };
+        auto panel = [](bool visible, int selected, bool received, int job = 0) {
+            Context c = at(0, job);
+            c.naviPanelVisible = visible;
+            c.naviPanelShowsAuction = visible;
+            c.naviSelected = selected;
+            c.naviSelectedReceived = received;
+            return c;
+        };
+        QTest::newRow("navi tab, no folder (not logged in)") << navi(-1, true, 0) << QStringLiteral("1 0 0 0 0 0 0");
+        QTest::newRow("navi tab, 受信") << navi(0, true, 1) << QStringLiteral("1 1 1 1 0 1 0");
+        QTest::newRow("navi tab, a sub-folder of 受信") << navi(0, false, 0) << QStringLiteral("1 1 1 1 0 1 1");
+        QTest::newRow("navi tab, 送信") << navi(1, true, 2) << QStringLiteral("1 1 0 0 0 1 0");
+        QTest::newRow("list tab, navi panel hidden") << panel(false, 0, false) << QStringLiteral("0 0 0 0 0 0 0");
+        QTest::newRow("list tab, nothing selected") << panel(true, 0, false) << QStringLiteral("1 0 0 0 1 0 0");
+        QTest::newRow("list tab, one received") << panel(true, 1, true) << QStringLiteral("1 1 1 1 1 0 0");
+        QTest::newRow("list tab, one sent") << panel(true, 1, false) << QStringLiteral("1 1 0 0 1 0 0");
+        QTest::newRow("list tab, two selected") << panel(true, 2, false) << QStringLiteral("1 0 0 0 1 0 0");
+        QTest::newRow("list tab, during a job") << panel(true, 1, true, 2) << QStringLiteral("1 1 1 1 0 0 0");
+    }
+    void naviCommands()
+    {
+        QFETCH(Context, context);
+        QFETCH(QString, expected);
+        const States s = ActionRules::Compute(context);
+        const QStringList got{QString::number(s.naviMenu), QString::number(s.naviOpenMessage),
+                              QString::number(s.naviUnseal), QString::number(s.naviReceivedCommands),
+                              QString::number(s.naviDelete), QString::number(s.folderNew),
+                              QString::number(s.folderEdit)};
+        QCOMPARE(got.join(QLatin1Char(' ')), expected);
     }
 
     void closedDatabaseStartsNothing()

@@ -20,13 +20,34 @@ States Compute(const Context &c)
 
     s.stopJob = jobBusy && !c.stopQuestionOpen;
     s.login = c.databaseOpen && !jobBusy && !loginBusy;
-    s.search = !jobBusy;
+    // A navi download leaves the lists to the user: only its counts change.
+    s.search = !jobBusy || c.jobKind == 2;
     s.rowDrag = !jobBusy;
     s.tabMove = !jobBusy && !naviTab;
     s.listCommands = !naviTab;
     s.tabEdit = c.pageTag != 0 && !naviTab;
     s.pages = !c.batchRunning;
     s.settings = c.databaseOpen;
+
+    if (!c.databaseOpen)
+        return s;
+    if (naviTab) {
+        // Received folders are opened and answered; sent ones only read.
+        const bool folder = c.naviFolderState >= 0;
+        s.naviMenu = true;
+        s.naviOpenMessage = folder;
+        s.naviUnseal = c.naviFolderState == 0;
+        s.naviReceivedCommands = c.naviFolderState == 0;
+        s.folderNew = folder;
+        s.folderEdit = folder && !c.naviFolderTopLevel;
+    } else {
+        const bool one = c.naviPanelVisible && c.naviSelected == 1;
+        s.naviMenu = c.naviPanelVisible;
+        s.naviOpenMessage = one;
+        s.naviUnseal = one && c.naviSelectedReceived;
+        s.naviReceivedCommands = s.naviUnseal;
+        s.naviDelete = c.naviPanelShowsAuction && !jobBusy;
+    }
     return s;
 }
 

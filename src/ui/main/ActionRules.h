@@ -14,6 +14,15 @@ struct Context
     bool endTimeBusy = false;   // the end-time question to the web API runs
     int pageTag = 0;            // 0 main list, -1 navi tab, else a user tab's ID
     bool databaseOpen = true;
+
+    // The navi messages on the active page: the navi tab's folder list, or a
+    // list tab's per-auction list.
+    int naviFolderState = -1;          // navi tab: kind of the selected folder (0 received, 1 sent), -1 none
+    bool naviFolderTopLevel = true;    // navi tab: the selected folder is a top-level one
+    bool naviPanelVisible = false;     // list tab: its navi panel is shown
+    bool naviPanelShowsAuction = false; // list tab: and it shows an auction's messages
+    int naviSelected = 0;              // messages selected in the active navi list
+    bool naviSelectedReceived = false; // exactly one selected, and it is a received message
 };
 
 struct States
@@ -32,6 +41,14 @@ struct States
     bool tabEdit = false;          // rename and delete of a user tab
     bool pages = false;            // switching pages
     bool settings = false;         // the settings dialog
+
+    bool naviMenu = false;         // the "ナビ(&N)" menu
+    bool naviOpenMessage = false;  // ActionNaviOpenMessage
+    bool naviUnseal = false;       // ActionNaviUnsealing, ActionNaviUnunsealing
+    bool naviReceivedCommands = false; // ActionNaviReply
+    bool naviDelete = false;       // ActionDeleteNavi (a list tab's navi panel shows an auction)
+    bool folderNew = false;        // "フォルダ新規作成(&N)"
+    bool folderEdit = false;       // ActionTreeNaviReNameFolder, ActionTreeNaviDeleteFolder
 };
 
 States Compute(const Context &c);

@@ -8,7 +8,9 @@
 #include "storage/Database.h"
 #include "storage/IniFile.h"
 #include "storage/LoginIdTable.h"
+#include "storage/NaviMessageListModel.h"
 #include "storage/Settings.h"
+#include "ui/ListUtils.h"
 #include "ui/WindowPlacement.h"
 #include "ui/main/ActionRules.h"
 #include "ui/main/BidDownloadController.h"
@@ -20,6 +22,11 @@
 #include "ui/main/MainActions.h"
 #include "ui/main/MainToolBars.h"
 #include "ui/main/MainWidgets.h"
+#include "ui/main/NaviDownloadController.h"
+#include "ui/main/NaviFolderCommands.h"
+#include "ui/main/NaviFolderTreeView.h"
+#include "ui/main/NaviListLook.h"
+#include "ui/main/NaviPanelController.h"
 #include "ui/main/SellerController.h"
 #include "ui/main/Session.h"
 #include "ui/main/SideBarController.h"
@@ -177,6 +184,22 @@ void TFormNavi::CreateParts()
     m_tabLoadedTimer->setSingleShot(true);
     connect(m_tabLoadedTimer, &QTimer::timeout, this, [this] { m_tabListLoaded[m_tabLoadedTag] = true; });
 
+    m_naviDownloads = new NaviDownloadController(*this, *m_jobs, m_settings, [this] { return Frames(); },
+                                                 [this] { return ActiveFrame(); }, this);
+    m_naviPanel = new NaviPanelController(*this, *m_session, *m_widgets, *m_actions, m_settings, this);
+    m_naviPanel->ActivePageTag = [this] { return ActivePageTag(); };
+    m_naviPanel->ActiveFrame = [this] { return ActiveFrame(); };
+    m_naviPanel->Frames = [this] { return Frames(); };
+    m_naviPanel->ShowSellerInfo = [this](const QString &id, const QString &name) { ShowSellerInfo(id, name); };
+    m_naviPanel->ClearSellerInfo = [this] { ClearSellerInfo(); };
+    m_naviPanel->ActionsChanged = [this] { ApplyActionRules(); };
+    m_naviPanel->NaviFontSize = [this] { return NaviFontSize(); };
+    for (QAction *built : {m_actions->ActionNaviDownloadSelect, m_actions->ActionNaviDownloadShow,
+                           m_actions->ActionNaviOpenMessage, m_actions->ActionNaviUnsealing,
+                           m_actions->ActionNaviUnunsealing, m_actions->ActionDeleteNavi,
+                           m_actions->ActionTreeNaviDeleteFolder, m_actions->ActionTreeNaviReNameFolder})
+        m_actions->MarkAvailable(built);
+
     m_tabPages.insert(MainTabTag, m_widgets->TabSheetBid);
     ConnectFrame(m_widgets->FrameBidMain);
     CreateDealParts();
@@ -196,6 +219,29 @@ void TFormNavi::RouteCommands()
 
     connect(a.ActionBidDownloadNow, &QAction::triggered, this, [this] { m_downloads->DownloadNew(); });
     connect(a.ActionBidDownload, &QAction::triggered, this, [this] { m_downloads->DownloadAll(); });
+    connect(a.ActionNaviDownloadSelect, &QAction::triggered, m_naviDownloads, &NaviDownloadController::DownloadSelected);
+    connect(a.ActionNaviDownloadShow, &QAction::triggered, m_naviDownloads, &NaviDownloadController::DownloadShown);
+    connect(m_naviDownloads, &NaviDownloadController::naviChanged, m_naviPanel, &NaviPanelController::MessagesStored);
+    connect(m_session, &Session::changed, m_naviPanel, &NaviPanelController::LoginChanged);
+    NaviPanelController *navi = m_naviPanel;
+    connect(a.ActionNaviUnsealing, &QAction::triggered, navi, [navi] { navi->ActionNaviUnsealingExecute(true); });
+    connect(a.ActionNaviUnunsealing, &QAction::triggered, navi, [navi] { navi->ActionNaviUnsealingExecute(false); });
+    connect(a.PopupMenuNaviListAllUnsealing, &QAction::triggered, navi, [navi] { navi->SetAllOpenedInPanel(true); });
+    connect(a.PopupMenuNaviListAllUnunsealing, &QAction::triggered, navi, [navi] { navi->SetAllOpenedInPanel(false); });
+    connect(a.ActionNaviOpenMessage, &QAction::triggered, navi, &NaviPanelController::ActionNaviOpenMessageExecute);
+    connect(a.ActionDeleteNavi, &QAction::triggered, navi, &NaviPanelController::ActionDeleteNaviExecute);
+    NaviFolderCommands &folders = navi->folderCommands();
+    connect(a.PopupMenuTreeNaviNewFolder, &QAction::triggered, &folders, &NaviFolderCommands::NewFolder);
+    connect(a.ActionTreeNaviReNameFolder, &QAction::triggered, &folders, &NaviFolderCommands::RenameFolder);
+    connect(a.ActionTreeNaviDeleteFolder, &QAction::triggered, &folders, &NaviFolderCommands::DeleteFolder);
+    connect(a.PopupMenuMemoNaviCopy, &QAction::triggered, this, [this] {
+        if (QPlainTextEdit *memo = ActiveMessageMemo())
+            CopyMemoSelection(memo, m_settings.NaviCopyNumberCommaHalf, m_settings.NaviCopyNumberCommaDelete);
+    });
+    connect(a.PopupMenuMemoNaviAllSelect, &QAction::triggered, this, [this] {
+        if (QPlainTextEdit *memo = ActiveMessageMemo())
+            memo->selectAll();
+    });
     connect(a.MainMenuDataDownloadQuit, &QAction::triggered, this, [this] { m_jobs->Stop(); });
     connect(a.ActionShowDisplayInfo, &QAction::triggered, this, &TFormNavi::ActionShowDisplayInfoExecute);
     connect(a.ActionShowMemoWrite, &QAction::triggered, this, &TFormNavi::ActionShowMemoWriteExecute);
@@ -297,6 +343,11 @@ void TFormNavi::ConnectFrame(TFrameBid *frame)
     connect(frame, &TFrameBid::showSellerInfo, this, &TFormNavi::ShowSellerInfo);
     connect(frame, &TFrameBid::clearSellerInfo, this, &TFormNavi::ClearSellerInfo);
     connect(frame, &TFrameBid::naviActionsUpdateRequested, this, [this] { UpdateNaviActions(QString(), -1); });
+    m_naviPanel->ConnectFrame(frame);
+    connect(frame, &TFrameBid::rowOperationRequested, this, [this](int operation) {
+        if (operation == TFrameBid::OpNaviDownloadSelect && m_actions->ActionNaviDownloadSelect->isEnabled())
+            m_naviDownloads->DownloadSelected();
+    });
     connect(frame, &TFrameBid::flagToggleRequested, this,
             [this, frame](int flagIndex, bool set) { m_workflow->ToggleFlagCell(frame, flagIndex, set); });
     connect(frame, &TFrameBid::memoPanelCloseRequested, this, [this] {
@@ -422,14 +473,11 @@ void TFormNavi::ApplyFontSettings()
     const QFont memoFont = FontFromRecord(m_settings.MemoNaviFont, NaviFontSize());
     for (TFrameBid *f : Frames())
         ApplyFontsToFrame(f);
-    QTreeWidget *list = m_widgets->ListViewNavi;
-    list->setFont(naviFont);
-    QPalette pal = list->palette();
-    pal.setColor(QPalette::Text, ColorFromStored(m_settings.ListViewNaviFont.color));
-    list->setPalette(pal);
+    m_widgets->ListViewNavi->setFont(naviFont);
+    m_naviPanel->look()->setListFont(naviFont, ColorFromStored(m_settings.ListViewNaviFont.color));
     QPlainTextEdit *memo = m_widgets->MemoNavi;
     memo->setFont(memoFont);
-    pal = memo->palette();
+    QPalette pal = memo->palette();
     pal.setColor(QPalette::Text, ColorFromStored(m_settings.MemoNaviFont.color));
     memo->setPalette(pal);
 }
@@ -464,10 +512,11 @@ void TFormNavi::SetNaviFontSize(int size)
 
 void TFormNavi::UpdateNaviActions(const QString &folderId, int stateIndex)
 {
-    // The navi actions follow the folder and the message selection once the
-    // navi panel exists; until then they stay as they are.
+    // The navi actions follow the folder and the message selection: the
+    // rules read both from the navi panel.
     Q_UNUSED(folderId);
     Q_UNUSED(stateIndex);
+    ApplyActionRules();
 }
 
 void TFormNavi::ShowSellerInfo(const QString &displayId, const QString &name)
@@ -490,6 +539,8 @@ void TFormNavi::ApplyActionRules()
     c.endTimeBusy = m_endTimes->Busy();
     c.pageTag = ActivePageTag();
     c.databaseOpen = m_databaseOpen;
+    if (m_naviPanel)
+        m_naviPanel->FillRuleContext(c);
     const ActionRules::States s = ActionRules::Compute(c);
 
     MainActions &a = *m_actions;
@@ -530,6 +581,18 @@ void TFormNavi::ApplyActionRules()
         a.Enable(any, m_databaseOpen);
     a.Enable(a.ActionShowSetting, s.settings);
     m_widgets->PageControlMain->tabBar()->setEnabled(s.pages);
+
+    MainActions::EnableMenu(a.MainMenuNavi, s.naviMenu);
+    a.Enable(a.ActionNaviOpenMessage, s.naviOpenMessage);
+    a.Enable(a.ActionNaviUnsealing, s.naviUnseal);
+    a.Enable(a.ActionNaviUnunsealing, s.naviUnseal);
+    a.Enable(a.ActionNaviReply, s.naviReceivedCommands);
+    a.Enable(a.ActionDeleteNavi, s.naviDelete);
+    a.Enable(a.PopupMenuNaviListAllUnsealing, s.naviMenu && c.pageTag != NaviTabTag);
+    a.Enable(a.PopupMenuNaviListAllUnunsealing, s.naviMenu && c.pageTag != NaviTabTag);
+    a.Enable(a.PopupMenuTreeNaviNewFolder, s.folderNew);
+    a.Enable(a.ActionTreeNaviReNameFolder, s.folderEdit);
+    a.Enable(a.ActionTreeNaviDeleteFolder, s.folderEdit);
 }
 
 // -----------------------------------------------------------------------------
@@ -553,7 +616,6 @@ void TFormNavi::FormShow()
 
     SetStatusText(2, QStringLiteral("合計価格：0"));
     SetStatusText(5, QStringLiteral("ログインしていません"));
-    w.ListViewNavi->setCurrentItem(nullptr);
     w.PageControlMain->setCurrentIndex(0);
 
     IniFile ini;
@@ -569,7 +631,7 @@ void TFormNavi::FormShow()
     a.MainMenuFlgUpdateConfirm->setChecked(ini.ReadBool(kMain, QStringLiteral("FlgConfirm"), false));
     a.MainMenuContactConfirm->setChecked(ini.ReadBool(kMain, QStringLiteral("ContactConfirm"), false));
     a.MainMenuEvaluationFlgConfirm->setChecked(ini.ReadBool(kMain, QStringLiteral("EvaluationFlgConfirm"), false));
-    for (int c = 0; c < w.ListViewNavi->columnCount(); ++c)
+    for (int c = 0; c < w.ListViewNavi->header()->count(); ++c)
         w.ListViewNavi->setColumnWidth(c, ini.ReadInteger(kMain, QStringLiteral("ListViewNaviColWidth%1").arg(c), 120));
     m_bars->ApplyCoolBarLayout();
     const bool displayInfo = ini.ReadBool(kMain, QStringLiteral("DisplayInfoPanel"), true);
@@ -588,8 +650,7 @@ void TFormNavi::FormShow()
     w.SplitterNaviRight->setSizes({naviLeft, std::max(100, height() - naviLeft)});
     const int sortColumn = ini.ReadInteger(kMain, QStringLiteral("SortColumnNavi"), 0);
     const int sortType = ini.ReadInteger(kMain, QStringLiteral("SortTypeNavi"), 0);
-    w.ListViewNavi->setSortingEnabled(false);
-    w.ListViewNavi->header()->setSortIndicator(sortColumn, sortType == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    m_naviPanel->SortNaviList(sortColumn, sortType != 0);
 
     // The database.
     QString error;
@@ -796,7 +857,7 @@ void TFormNavi::AccountChanged(const QString &loginId)
 {
     // Another account: its lists replace the old ones (a fill under way for
     // the old account is dropped by the new one).
-    m_widgets->TreeViewNavi->clear();
+    m_naviPanel->LoginChanged();
     for (TFrameBid *f : Frames()) {
         f->clearMissingEndTimes();
         f->setLoginId(loginId);
@@ -827,19 +888,7 @@ void TFormNavi::PageControlMainChange()
     if (tag == NaviTabTag) {
         w.ProgressBar2->setRange(0, 1);
         w.ProgressBar2->setValue(0);
-        if (!m_session->CurrentLoginId().isEmpty()) {
-            QTreeWidgetItem *folder = w.TreeViewNavi->currentItem();
-            UpdateNaviActions(folder ? folder->data(0, Qt::UserRole).toString() : QString(),
-                              folder ? folder->data(0, Qt::UserRole + 1).toInt() : -1);
-        }
-        QTreeWidgetItem *row = w.ListViewNavi->currentItem();
-        if (row && !w.ListViewNavi->selectedItems().isEmpty())
-            ShowSellerInfo(row->text(3), row->text(4));
-        else
-            ClearSellerInfo();
-        SetStatusText(1, QStringLiteral("件数：") + QString::number(w.ListViewNavi->topLevelItemCount())
-                             + QStringLiteral("（未開封：0）"));
-        w.TreeViewNavi->viewport()->update();
+        m_naviPanel->NaviTabShown();
     } else if (TFrameBid *frame = ActiveFrame()) {
         w.ProgressBar2->setRange(0, std::max(1, frame->isFilling() ? frame->fillTotal() : 1));
         w.ProgressBar2->setValue(0);
@@ -1027,7 +1076,7 @@ void TFormNavi::WriteMainKeys()
     // The main frame's layout, search and sort state.
     w.FrameBidMain->SaveFrameSettings();
     ini.WriteBool(kMain, QStringLiteral("BidNaviPanel"), w.FrameBidMain->naviPanelVisible());
-    for (int c = 0; c < w.ListViewNavi->columnCount(); ++c)
+    for (int c = 0; c < w.ListViewNavi->header()->count(); ++c)
         ini.WriteInteger(kMain, QStringLiteral("ListViewNaviColWidth%1").arg(c), w.ListViewNavi->columnWidth(c));
     m_bars->SaveCoolBarLayout(ini);
     const QHeaderView *header = w.ListViewNavi->header();

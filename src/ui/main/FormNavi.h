@@ -29,6 +29,8 @@ class LoginController;
 class MainActions;
 class MainToolBars;
 class MainWidgets;
+class NaviDownloadController;
+class NaviPanelController;
 class Session;
 class SideBarController;
 class StartupBatch;
@@ -58,6 +60,8 @@ public:
     LoginController &Logins() const { return *m_login; }
     JobHome &Jobs() const { return *m_jobs; }
     BidDownloadController &Downloads() const { return *m_downloads; }
+    NaviDownloadController &NaviDownloads() const { return *m_naviDownloads; }
+    NaviPanelController &NaviPanel() const { return *m_naviPanel; }
     DetailDownloadController &Details() const { return *m_details; }
     WorkflowController &Workflow() const { return *m_workflow; }
     SellerController &Seller() const { return *m_seller; }
@@ -165,6 +169,8 @@ private:
     LoginController *m_login = nullptr;
     JobHome *m_jobs = nullptr;
     BidDownloadController *m_downloads = nullptr;
+    NaviDownloadController *m_naviDownloads = nullptr;
+    NaviPanelController *m_naviPanel = nullptr;
     DetailDownloadController *m_details = nullptr;
     WorkflowController *m_workflow = nullptr;
     SellerController *m_seller = nullptr;

@@ -1,7 +1,7 @@
 #include "ui/main/FrameBid.h"
 
 #include "ui/main/BidListViewModel.h"
-#include "ui/main/BidNaviListModel.h"
+#include "ui/main/NaviListLook.h"
 #include "ui/main/BidTreeView.h"
 #include "ui/main/GridLineDelegate.h"
 #include "ui/main/NaviMessageHead.h"
@@ -302,7 +302,8 @@ void TFrameBid::ClearNaviPanel()
                          m_editNaviSubject, m_editNaviDate})
         ShowText(e, QString());
     m_memoNavi->clear();
-    m_naviModel->setRows({});
+    m_naviModel->clear();
+    emit naviActionsUpdateRequested();
 }
 
 void TFrameBid::ShowAuctionNavi(const QString &auctionId, int row)
@@ -316,16 +317,25 @@ void TFrameBid::ShowAuctionNavi(const QString &auctionId, int row)
     for (QLineEdit *e : {m_editNaviWriter, m_editNaviSubject, m_editNaviDate})
         ShowText(e, QString());
     m_memoNavi->clear();
-    QVector<AuctionNaviRow> rows;
+    RefreshNaviList();
+}
+
+void TFrameBid::RefreshNaviList()
+{
+    const QString auctionId = m_editBidAid->text();
     try {
-        rows = LoadAuctionNavi(m_loginId, auctionId);
+        if (auctionId.isEmpty())
+            m_naviModel->clear();
+        else
+            m_naviModel->loadAuction(m_loginId, auctionId);
     } catch (const std::exception &e) {
+        m_naviModel->clear();
         emit message(QStringLiteral("ナビデータを読み込めませんでした：") + QString::fromUtf8(e.what()));
     }
-    m_naviModel->setRows(std::move(rows));
     sortNaviList();
     if (m_naviModel->rowCount() > 0)
-        m_naviList->selectionModel()->setCurrentIndex(m_naviModel->index(0, 0), QItemSelectionModel::NoUpdate);
+        m_naviList->selectionModel()->setCurrentIndex(m_naviLook->index(0, 0), QItemSelectionModel::NoUpdate);
+    emit naviActionsUpdateRequested();
 }
 
 QString TFrameBid::rowsStatusText() const
@@ -472,7 +482,7 @@ void TFrameBid::ListViewBidColumnClick(int column)
 
 void TFrameBid::sortNaviList()
 {
-    m_naviModel->sortRows(m_naviSortColumn, m_naviSortDescending);
+    m_naviModel->sort(m_naviSortColumn, m_naviSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
     updateSortIndicator();
 }
 
@@ -623,12 +633,12 @@ void TFrameBid::ListViewBidNaviSelectItem()
     QModelIndex idx = m_naviList->currentIndex();
     if (!idx.isValid() || !m_naviList->selectionModel()->isRowSelected(idx.row(), QModelIndex()))
         idx = sel.last();
-    const AuctionNaviRow &r = m_naviModel->rows.at(idx.row());
-    ShowText(m_editNaviWriter, r.sub[0]);
-    ShowText(m_editNaviSubject, r.sub[2]);
-    ShowText(m_editNaviDate, r.sub[4]);
-    m_memoNavi->setPlainText(r.sub[3]);
-    if (m_naviShowUnsealing && r.icon == 0)
+    const NaviMessageRow &r = m_naviModel->message(idx.row());
+    ShowText(m_editNaviWriter, r.writeId);
+    ShowText(m_editNaviSubject, r.subject);
+    ShowText(m_editNaviDate, r.writeDate);
+    m_memoNavi->setPlainText(r.message);
+    if (m_naviShowUnsealing && r.unopened())
         emit naviOperationRequested(NaviOpMarkOpened);
     emit naviActionsUpdateRequested();
 }
@@ -676,22 +686,14 @@ QList<int> TFrameBid::selectedNaviRows() const
 
 int TFrameBid::naviRowIcon(int row) const
 {
-    return row >= 0 && row < m_naviModel->rows.size() ? m_naviModel->rows.at(row).icon : -1;
-}
-
-void TFrameBid::setNaviRowIcon(int row, int icon)
-{
-    if (row < 0 || row >= m_naviModel->rows.size())
-        return;
-    m_naviModel->rows[row].icon = icon;
-    emit m_naviModel->dataChanged(m_naviModel->index(row, 0), m_naviModel->index(row, 5));
+    return row >= 0 && row < m_naviModel->rowCount() ? m_naviModel->iconIndex(row) : -1;
 }
 
 QString TFrameBid::naviRowText(int row, int subItem) const
 {
-    if (row < 0 || row >= m_naviModel->rows.size() || subItem < 0 || subItem >= 5)
+    if (row < 0 || row >= m_naviModel->rowCount() || subItem < 0 || subItem >= 5)
         return QString();
-    return m_naviModel->rows.at(row).sub[size_t(subItem)];
+    return m_naviModel->index(row, subItem + 1).data().toString();
 }
 
 QString TFrameBid::naviAid() const { return m_editBidAid->text(); }

@@ -41,7 +41,8 @@ class QMenu;
 class QStandardItemModel;
 class QItemSelection;
 class BidListModel;
-class BidNaviListModel;
+class NaviListLook;
+class NaviMessageListModel;
 class BidListViewModel;
 
 class TFrameBid : public QWidget
@@ -115,6 +116,9 @@ public:
     void ClearSearch();
     void ClearNaviPanel();
     void ShowAuctionNavi(const QString &auctionId, int row);
+    // Reads the messages of the auction the navi panel shows once more
+    // (they changed in the database).
+    void RefreshNaviList();
     void RefreshTotals();
     // The price total of the selected rows counted anew (after their prices changed).
     void RecountSelectedPrices();
@@ -176,10 +180,10 @@ public:
     void setMemoText(const QString &text);
 
     // The per-auction navi list (rows in display order).
+    NaviMessageListModel *naviModel() const { return m_naviModel; }
     int naviRowCount() const;
     QList<int> selectedNaviRows() const;
     int naviRowIcon(int row) const;
-    void setNaviRowIcon(int row, int icon);
     QString naviRowText(int row, int subItem) const;   // 0 writer .. 4 date
     QString naviAid() const;         // EditBidAid
     QString naviTitle() const;       // EditBidTitle
@@ -206,8 +210,8 @@ signals:
     // The seller panel of the window (selection timer).
     void showSellerInfo(const QString &displayId, const QString &name);
     void clearSellerInfo();
-    // A navi message row was selected: the window updates its navi actions for
-    // the list-tab context.
+    // The navi list changed (a message row selected, the list filled or
+    // emptied): the window updates its navi actions for the list-tab context.
     void naviActionsUpdateRequested();
     // Row operations run by the window: browser, navi download of selected rows,
     // copy of one cell of the pending row.
@@ -317,7 +321,8 @@ private:
     QLineEdit *m_editSellerName = nullptr;  // hidden
     QLineEdit *m_editSellerId = nullptr;    // hidden
     QTreeView *m_naviList = nullptr;
-    BidNaviListModel *m_naviModel = nullptr;
+    NaviMessageListModel *m_naviModel = nullptr;
+    NaviListLook *m_naviLook = nullptr;
     QLineEdit *m_editNaviWriter = nullptr;
     QLineEdit *m_editNaviSubject = nullptr;
     QLineEdit *m_editNaviDate = nullptr;

@@ -2,7 +2,7 @@
 #include "ui/main/FrameBid.h"
 
 #include "ui/main/BidListViewModel.h"
-#include "ui/main/BidNaviListModel.h"
+#include "ui/main/NaviListLook.h"
 #include "ui/main/BidTreeView.h"
 #include "ui/main/GridLineDelegate.h"
 #include "ui/main/NaviMessageHead.h"
@@ -385,10 +385,12 @@ void TFrameBid::buildNaviPanel()
     strip->addWidget(m_editSellerId);
     leftLayout->addLayout(strip);
 
-    m_naviModel = new BidNaviListModel(this);
+    m_naviModel = new NaviMessageListModel(NaviMessageListModel::AuctionLayout, this);
+    m_naviLook = new NaviListLook(m_naviModel, this);
+    m_naviLook->setSentBackground(true);
     m_naviList = new QTreeView;
     m_naviList->setObjectName(QStringLiteral("ListViewBidNavi"));
-    m_naviList->setModel(m_naviModel);
+    m_naviList->setModel(m_naviLook);
     m_naviList->setRootIsDecorated(false);
     m_naviList->setItemsExpandable(false);
     m_naviList->setUniformRowHeights(true);
@@ -412,6 +414,8 @@ void TFrameBid::buildNaviPanel()
             [this](const QItemSelection &selected, const QItemSelection &) {
                 if (!selected.isEmpty())
                     ListViewBidNaviSelectItem();
+                else
+                    emit naviActionsUpdateRequested();
             });
     connect(m_naviList, &QTreeView::doubleClicked, this, [this] { ListViewBidNaviDblClick(); });
     connect(m_naviList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {

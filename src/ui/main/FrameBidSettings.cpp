@@ -3,7 +3,7 @@
 #include "ui/main/FrameBid.h"
 
 #include "ui/main/BidListViewModel.h"
-#include "ui/main/BidNaviListModel.h"
+#include "ui/main/NaviListLook.h"
 #include "ui/main/BidTreeView.h"
 #include "ui/main/GridLineDelegate.h"
 #include "ui/main/NaviMessageHead.h"
@@ -147,10 +147,7 @@ void TFrameBid::setListFont(const QFont &font, const QColor &color)
 void TFrameBid::setNaviListFont(const QFont &font, const QColor &color)
 {
     m_naviList->setFont(font);
-    m_naviModel->font = font;
-    m_naviModel->hasFont = true;
-    m_naviModel->textColor = color;
-    m_naviList->viewport()->update();
+    m_naviLook->setListFont(font, color);
 }
 
 void TFrameBid::setMemoFont(const QFont &font, const QColor &color)
@@ -181,8 +178,7 @@ void TFrameBid::setIcons(const QList<QIcon> &icons, const QHash<QString, int> &i
 
 void TFrameBid::setNaviIcons(const QList<QIcon> &icons)
 {
-    m_naviModel->icons = icons;
-    m_naviList->viewport()->update();
+    m_naviLook->setIcons(icons);
 }
 
 void TFrameBid::AttachSharedMenus(QMenu *bidList, QMenu *bidListIcon, QMenu *naviList, QMenu *naviMemo)

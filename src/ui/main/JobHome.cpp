@@ -119,11 +119,12 @@ void JobHome::Stop()
         return;
     }
     m_finishPending = false;
+    const bool endsItself = m_stop.endsJobItself && m_stop.confirmed;
     if (m_stop.confirmed)
         m_stop.confirmed();
     else
         CancelWorker();
-    if (Busy())
+    if (Busy() && !endsItself)
         End();
 }
 

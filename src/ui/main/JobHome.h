@@ -39,6 +39,10 @@ struct JobStop
 {
     QString question;
     std::function<void()> confirmed;
+    // The confirmed stop still has work to finish (storing what the job had
+    // finished) and ends the job itself with End(); otherwise the job ends
+    // as soon as `confirmed` returns.
+    bool endsJobItself = false;
 };
 
 class JobHome : public QObject

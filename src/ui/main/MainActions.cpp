@@ -208,12 +208,21 @@ void MainActions::CreatePopupMenus()
     PopupMenuNaviList->addActions({ActionNaviReply, ActionNaviOpenMessage});
     PopupMenuNaviList->addSeparator();
     PopupMenuNaviList->addActions({ActionNaviUnsealing, ActionNaviUnunsealing});
+    PopupMenuNaviList->insertAction(ActionNaviOpenMessage, ActionNaviMake);
+    PopupMenuNaviList->addSeparator();
+    PopupMenuNaviListAllUnsealing = PopupMenuNaviList->addAction(QStringLiteral("全て開封する(&X)"));
+    PopupMenuNaviListAllUnunsealing = PopupMenuNaviList->addAction(QStringLiteral("全て未開封にする(&Z)"));
     PopupMenuNaviList->addSeparator();
     PopupMenuNaviList->addAction(ActionGetDisplayInfo);
+    PopupMenuNaviList->addSeparator();
+    PopupMenuNaviList->addActions({ActionShowSelectDisplayIdAuctionList, ActionShowSelectAuctionIdNaviList,
+                                   ActionShowBrowser});
 
     PopupMenuMemoNavi = new QMenu(m_window);
     PopupMenuMemoNavi->setObjectName(QStringLiteral("PopupMenuMemoNavi"));
     PopupMenuMemoNavi->addAction(ActionNaviReply);
+    PopupMenuMemoNaviCopy = PopupMenuMemoNavi->addAction(QStringLiteral("コピー(&C)"));
+    PopupMenuMemoNaviAllSelect = PopupMenuMemoNavi->addAction(QStringLiteral("全て選択(&A)"));
     PopupMenuMemoNavi->addSeparator();
     PopupMenuMemoNavi->addAction(ActionGetDisplayInfo);
     PopupMenuMemoNaviName = PopupMenuMemoNavi->addAction(QStringLiteral("氏名(&N)"));
@@ -223,7 +232,8 @@ void MainActions::CreatePopupMenus()
 
     PopupMenuTreeNavi = new QMenu(m_window);
     PopupMenuTreeNavi->setObjectName(QStringLiteral("PopupMenuTreeNavi"));
-    PopupMenuTreeNavi->addActions({ActionTreeNaviReNameFolder, ActionTreeNaviDeleteFolder});
+    PopupMenuTreeNaviNewFolder = PopupMenuTreeNavi->addAction(QStringLiteral("フォルダ新規作成(&N)"));
+    PopupMenuTreeNavi->addActions({ActionTreeNaviDeleteFolder, ActionTreeNaviReNameFolder});
 
     PopupMenuPageControlMain = new QMenu(m_window);
     PopupMenuPageControlMain->setObjectName(QStringLiteral("PopupMenuPageControlMain"));

@@ -134,6 +134,11 @@ public:
     QAction *PopupMenuTrayRestore = nullptr;
     QAction *PopupMenuTrayAppExit = nullptr;
     QAction *PopupMenuListBoxMessageDelete = nullptr;
+    QAction *PopupMenuTreeNaviNewFolder = nullptr;          // フォルダ新規作成(&N)
+    QAction *PopupMenuNaviListAllUnsealing = nullptr;       // 全て開封する(&X)
+    QAction *PopupMenuNaviListAllUnunsealing = nullptr;     // 全て未開封にする(&Z)
+    QAction *PopupMenuMemoNaviCopy = nullptr;               // コピー(&C)
+    QAction *PopupMenuMemoNaviAllSelect = nullptr;          // 全て選択(&A)
     QAction *PopupMenuMemoNaviName = nullptr;       // "氏名(&N)"
     QAction *PopupMenuMemoNaviMainMail = nullptr;   // "メール(&M)"
 

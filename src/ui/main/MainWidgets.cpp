@@ -2,6 +2,7 @@
 
 #include "ui/main/FrameBid.h"
 #include "ui/main/MainActions.h"
+#include "ui/main/NaviFolderTreeView.h"
 #include "ui/main/SellerPanel.h"
 #include "ui/main/StatusPanel.h"
 
@@ -9,6 +10,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
@@ -175,38 +177,71 @@ void MainWidgets::BuildCentralArea(MainActions &a)
         col->setContentsMargins(0, 0, 0, 0);
         SplitterNaviLeft = new QSplitter(Qt::Horizontal, TabSheetNavi);
         SplitterNaviLeft->setObjectName(QStringLiteral("SplitterNaviLeft"));
-        TreeViewNavi = new QTreeWidget(SplitterNaviLeft);
+        TreeViewNavi = new NaviFolderTreeView(SplitterNaviLeft);
         TreeViewNavi->setObjectName(QStringLiteral("TreeViewNavi"));
-        TreeViewNavi->setHeaderHidden(true);
-        TreeViewNavi->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(TreeViewNavi, &QWidget::customContextMenuRequested, this, [this, &a](const QPoint &pos) {
-            a.PopupMenuTreeNavi->popup(TreeViewNavi->viewport()->mapToGlobal(pos));
-        });
+        TreeViewNavi->setMinimumWidth(60);
         SplitterNaviRight = new QSplitter(Qt::Vertical, SplitterNaviLeft);
         SplitterNaviRight->setObjectName(QStringLiteral("SplitterNaviRight"));
-        ListViewNavi = new QTreeWidget(SplitterNaviRight);
+        ListViewNavi = new QTreeView(SplitterNaviRight);
         ListViewNavi->setObjectName(QStringLiteral("ListViewNavi"));
         ListViewNavi->setRootIsDecorated(false);
+        ListViewNavi->setItemsExpandable(false);
+        ListViewNavi->setUniformRowHeights(true);
+        ListViewNavi->setAllColumnsShowFocus(true);
         ListViewNavi->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        ListViewNavi->setHeaderLabels({QString(), QStringLiteral("商品ID"), QStringLiteral("商品名"),
-                                       QStringLiteral("投稿者"), QStringLiteral("氏名"), QStringLiteral("No"),
-                                       QStringLiteral("件名"), QStringLiteral("メッセージ"), QStringLiteral("投稿日時")});
+        ListViewNavi->setSelectionBehavior(QAbstractItemView::SelectRows);
+        ListViewNavi->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        ListViewNavi->setDragEnabled(true);
+        ListViewNavi->setDragDropMode(QAbstractItemView::DragOnly);
+        ListViewNavi->setDefaultDropAction(Qt::CopyAction);
         ListViewNavi->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(ListViewNavi, &QWidget::customContextMenuRequested, this, [this, &a](const QPoint &pos) {
-            a.PopupMenuNaviList->popup(ListViewNavi->viewport()->mapToGlobal(pos));
-        });
-        MemoNavi = new QPlainTextEdit(SplitterNaviRight);
+        TreeViewNavi->setMessageSource(ListViewNavi);
+
+        // The selected message: who, which auction, subject and time, its text.
+        auto *preview = new QWidget(SplitterNaviRight);
+        preview->setObjectName(QStringLiteral("PanelNaviPreview"));
+        auto *previewCol = new QVBoxLayout(preview);
+        previewCol->setContentsMargins(0, 0, 0, 0);
+        previewCol->setSpacing(1);
+        auto *strip = new QHBoxLayout;
+        strip->setContentsMargins(2, 1, 2, 1);
+        strip->setSpacing(3);
+        auto readOnly = [preview](const char *name) {
+            auto *e = new QLineEdit(preview);
+            e->setObjectName(QString::fromLatin1(name));
+            e->setReadOnly(true);
+            e->setMinimumWidth(30);
+            return e;
+        };
+        EditNaviID = readOnly("EditNaviID");
+        EditNaviWriter = readOnly("EditNaviWriter");
+        EditNaviTitle = readOnly("EditNaviTitle");
+        EditNaviSubject = readOnly("EditNaviSubject");
+        EditNaviDate = readOnly("EditNaviDate");
+        LabelNaviWriter = new QLabel(QStringLiteral("投稿者："), preview);
+        const std::pair<QWidget *, int> row[] = {
+            {new QLabel(QStringLiteral("ID："), preview), 0}, {EditNaviID, 2},
+            {LabelNaviWriter, 0}, {EditNaviWriter, 2},
+            {new QLabel(QStringLiteral("商品名："), preview), 0}, {EditNaviTitle, 4},
+            {new QLabel(QStringLiteral("件名："), preview), 0}, {EditNaviSubject, 3},
+            {new QLabel(QStringLiteral("投稿日時："), preview), 0}, {EditNaviDate, 2}};
+        for (const auto &[widget, stretch] : row)
+            strip->addWidget(widget, stretch);
+        previewCol->addLayout(strip);
+        MemoNavi = new QPlainTextEdit(preview);
         MemoNavi->setObjectName(QStringLiteral("MemoNavi"));
         MemoNavi->setReadOnly(true);
+        MemoNavi->setMinimumHeight(24);
         MemoNavi->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(MemoNavi, &QWidget::customContextMenuRequested, this, [this, &a](const QPoint &pos) {
             a.PopupMenuMemoNavi->popup(MemoNavi->viewport()->mapToGlobal(pos));
         });
+        previewCol->addWidget(MemoNavi, 1);
         SplitterNaviLeft->addWidget(TreeViewNavi);
         SplitterNaviLeft->addWidget(SplitterNaviRight);
         SplitterNaviLeft->setStretchFactor(1, 1);
         SplitterNaviRight->addWidget(ListViewNavi);
-        SplitterNaviRight->addWidget(MemoNavi);
+        SplitterNaviRight->addWidget(preview);
         SplitterNaviRight->setStretchFactor(1, 1);
         col->addWidget(SplitterNaviLeft);
     }

@@ -10,6 +10,7 @@
 class MainActions;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QMainWindow;
 class QPlainTextEdit;
@@ -21,6 +22,7 @@ class QToolButton;
 class QTreeView;
 class QTreeWidget;
 class QWidget;
+class NaviFolderTreeView;
 class TFrameBid;
 
 class MainWidgets : public QObject
@@ -47,8 +49,15 @@ public:
     QWidget *TabSheetBid = nullptr;
     QWidget *TabSheetNavi = nullptr;
     TFrameBid *FrameBidMain = nullptr;
-    QTreeWidget *TreeViewNavi = nullptr;
-    QTreeWidget *ListViewNavi = nullptr;
+    NaviFolderTreeView *TreeViewNavi = nullptr;
+    QTreeView *ListViewNavi = nullptr;
+    // The message shown below the navi list.
+    QLineEdit *EditNaviID = nullptr;
+    QLabel *LabelNaviWriter = nullptr;   // "投稿者：" or, in a sent folder, "送信先："
+    QLineEdit *EditNaviWriter = nullptr;
+    QLineEdit *EditNaviTitle = nullptr;
+    QLineEdit *EditNaviSubject = nullptr;
+    QLineEdit *EditNaviDate = nullptr;
     QPlainTextEdit *MemoNavi = nullptr;
     QSplitter *SplitterNaviLeft = nullptr;
     QSplitter *SplitterNaviRight = nullptr;
