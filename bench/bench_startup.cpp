@@ -12,6 +12,7 @@
 // and prints the medians, with "filled" as a ratio to the bare window.
 //   bench_startup [rounds] [--big] [--quick: the small folder only]
 //                 [--cookies <a browser profile's cookie file for every folder>]
+#include "SiteDouble.h"
 #include "core/Constants.h"
 #include "storage/Database.h"
 #include "storage/IniFile.h"
@@ -20,6 +21,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSqlDriver>
 #include <QTemporaryDir>
@@ -49,7 +52,7 @@ struct Start
 
 // ---- data -------------------------------------------------------------------
 
-bool makeDataFolder(const QString &dir, int auctions, int messagesEach)
+bool makeDataFolder(const QString &dir, int auctions, int messagesEach, const QString &site)
 {
     QDir::setCurrent(dir);
     Tessaly::InitConstants();
@@ -113,11 +116,11 @@ bool makeDataFolder(const QString &dir, int auctions, int messagesEach)
     sqlite3_finalize(seller);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     Db::CloseMainDatabase();
-    // No site answers: the start-up's site questions fail at once.
+    // The site double says the buyer is logged in; nothing else is asked of it.
     IniFile ini(Tessaly::SettingFilePath());
     for (const char *key : {"LoginSecureUrl", "LoginPlainUrl", "PortalTopUrl", "ClosedUserUrl", "UserUrl",
                             "ItemUrl", "ApiUrl", "UpdateUrl"})
-        ini.WriteString(QStringLiteral("Site"), QString::fromLatin1(key), QStringLiteral("http://127.0.0.1:9"));
+        ini.WriteString(QStringLiteral("Site"), QString::fromLatin1(key), site);
     ini.WriteString(QStringLiteral("Main"), QStringLiteral("LoginId"), QStringLiteral("heavy_buyer"));
     return true;
 }
@@ -306,13 +309,22 @@ int main(int argc, char **argv)
         scenarios.push_back({"20k auctions, 200k messages", 20000, 10, {}});
     if (big)
         scenarios.push_back({"100k auctions, 1M messages", 100000, 10, {}});
+    SiteDouble site;
+    const QJsonObject fixture{{QStringLiteral("accounts"),
+                               QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("heavy_buyer")},
+                                                      {QStringLiteral("won"), QJsonArray()}}}},
+                              {QStringLiteral("session"), QStringLiteral("heavy_buyer")}};
+    if (!site.start(fixture)) {
+        std::fprintf(stderr, "%s\n", qPrintable(site.errorString()));
+        return 1;
+    }
     QTemporaryDir root;
     for (Scenario &s : scenarios) {
         s.dir = root.filePath(QString::fromLatin1(s.name).replace(QLatin1Char(' '), QLatin1Char('_')));
         QDir().mkpath(s.dir);
         std::printf("generating %s ...\n", s.name);
         std::fflush(stdout);
-        if (!makeDataFolder(s.dir, s.auctions, s.messagesEach))
+        if (!makeDataFolder(s.dir, s.auctions, s.messagesEach, site.baseUrl()))
             return 1;
     }
     // A browser profile's cookie file for every folder (a kept session).

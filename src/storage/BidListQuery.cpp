@@ -150,7 +150,12 @@ BidListRow rowOf(const QSqlQuery &q, const Fields &f, bool priceWithSeparators)
 
 QVector<BidListRow> LoadBidRows(const BidListQuery &query, bool priceWithSeparators)
 {
-    QSqlQuery q = Db::CreateQuery(query.sql);
+    return LoadBidRows(Db::MainConnection(), query, priceWithSeparators);
+}
+
+QVector<BidListRow> LoadBidRows(const QSqlDatabase &db, const BidListQuery &query, bool priceWithSeparators)
+{
+    QSqlQuery q = Db::CreateQuery(db, query.sql);
     for (const auto &b : query.bindings)
         q.bindValue(b.first, b.second);
     Db::Exec(q);

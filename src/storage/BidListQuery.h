@@ -3,6 +3,7 @@
 // The query behind a won-auction list and the loading of its rows.
 
 #include <QPair>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -32,6 +33,8 @@ BidListQuery BuildListQuery(const QString &loginId, const QString &tabId,
 // database order. The price is given with thousands separators when asked.
 // Throws Db::DatabaseError when the statement fails.
 QVector<BidListRow> LoadBidRows(const BidListQuery &query, bool priceWithSeparators);
+// The same on another connection (a read on another thread).
+QVector<BidListRow> LoadBidRows(const QSqlDatabase &db, const BidListQuery &query, bool priceWithSeparators);
 
 // One message of an auction's navi, as its per-auction list shows it: icon 3
 // for a message the user sent, else 1 when opened and 0 when unopened;

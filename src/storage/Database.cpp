@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <exception>
 #include <mutex>
 #include <random>
 #include <vector>
@@ -547,6 +548,34 @@ void CloseOwnConnection(const QString &connectionName)
         db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
+}
+
+void WithReadConnection(const std::function<void(const QSqlDatabase &)> &body)
+{
+    const QString path = g_databasePath;
+    if (path.isEmpty())
+        throw DatabaseError(QStringLiteral("データベースが開かれていません。").toStdString());
+    const QString name = UniqueConnectionName(QStringLiteral("reader"));
+    std::exception_ptr failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            failure = std::make_exception_ptr(
+                DatabaseError(cannotOpenMessage(path, errorText(db.lastError())).toStdString()));
+        } else {
+            try {
+                body(db);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QString UniqueConnectionName(const QString &prefix)

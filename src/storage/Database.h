@@ -47,6 +47,11 @@ QSqlDatabase OpenOwnConnection(const QString &connectionName);
 // Closes and forgets a connection opened with OpenOwnConnection. Every query
 // made on it must be gone by then.
 void CloseOwnConnection(const QString &connectionName);
+
+// Opens a read-only connection to the main database file on the calling
+// thread (a list read in the background), runs `body` with it and closes it
+// again. Throws DatabaseError when the file cannot be opened.
+void WithReadConnection(const std::function<void(const QSqlDatabase &)> &body);
 QString UniqueConnectionName(const QString &prefix);
 
 // True while a transaction is open on the main connection (a merge or a

@@ -91,7 +91,8 @@ class TestNaviPanel : public QObject
         if (!m_f->open())
             return false;
         storeDeals();
-        mainFrame()->RunSearch();
+        if (!searchAndWait(mainFrame()))
+            return false;
         showNaviTab();
         return true;
     }

@@ -320,6 +320,9 @@ void TFormNavi::ApplySettingsToFrame(TFrameBid *frame)
 void TFormNavi::ConnectFrame(TFrameBid *frame)
 {
     MainActions &a = *m_actions;
+    // The window's lists are read in the background: a long list never
+    // freezes the window.
+    frame->SetBackgroundFill(true);
     frame->setActivePageTagProvider([this] { return ActivePageTag(); });
     frame->AttachSharedMenus(a.PopupMenuBidList, a.PopupMenuBidListIcon, a.PopupMenuNaviList, a.PopupMenuMemoNavi);
     connect(frame, &TFrameBid::statusText, this, [this, frame](int panel, const QString &text) {
