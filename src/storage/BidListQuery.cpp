@@ -51,19 +51,16 @@ BidListQuery BuildListQuery(const QString &loginId, const QString &tabId,
 {
     BidListQuery q;
     q.tabId = tabId;
+    // The message counts come from the counts kept beside the messages (one
+    // row per auction), not from counting the login's messages at every fill.
     q.sql = QStringLiteral(
-        "SELECT T_BidData.*,T_DisplayMaster.Name,T_NAVI_COUNT.NAVI_COUNT,"
-        "T_NAVI_NON_UNSEALING_COUNT.NAVI_NON_UNSEALING_COUNT FROM (((T_BidData "
+        "SELECT T_BidData.*,T_DisplayMaster.Name,NULLIF(T_NaviCount.Total,0) AS NAVI_COUNT,"
+        "NULLIF(T_NaviCount.Unopened,0) AS NAVI_NON_UNSEALING_COUNT FROM ((T_BidData "
         "LEFT JOIN T_DisplayMaster ON T_BidData.DisplayId=T_DisplayMaster.Id) LEFT JOIN "
-        "(SELECT T_Navi.Aid,Count(T_Navi.Aid) AS NAVI_COUNT FROM T_Navi WHERE T_Navi.LoginId=:LOGIN_ID_1 "
-        "GROUP BY T_Navi.Aid) AS T_NAVI_COUNT ON T_NAVI_COUNT.Aid=T_BidData.Aid) LEFT JOIN "
-        "(SELECT T_Navi.Aid,Count(T_Navi.Aid) AS NAVI_NON_UNSEALING_COUNT FROM T_Navi "
-        "WHERE T_Navi.LoginId=:LOGIN_ID_2 AND UnsealingFlg=FALSE AND RecFlg=TRUE "
-        "GROUP BY T_Navi.Aid) AS T_NAVI_NON_UNSEALING_COUNT ON T_NAVI_NON_UNSEALING_COUNT.Aid=T_BidData.Aid)");
-    q.sql += QStringLiteral(" WHERE DeleteFlg=false AND T_BidData.LoginId=:LOGIN_ID_3 AND T_BidData.TabId=:TAB_ID");
+        "T_NaviCount ON T_NaviCount.LoginId=:LOGIN_ID_1 AND T_NaviCount.Aid=T_BidData.Aid)");
+    q.sql += QStringLiteral(" WHERE DeleteFlg=false AND T_BidData.LoginId=:LOGIN_ID_2 AND T_BidData.TabId=:TAB_ID");
     q.bindings.append({QStringLiteral(":LOGIN_ID_1"), loginId});
     q.bindings.append({QStringLiteral(":LOGIN_ID_2"), loginId});
-    q.bindings.append({QStringLiteral(":LOGIN_ID_3"), loginId});
     q.bindings.append({QStringLiteral(":TAB_ID"), tabId});
     if (!sellerText.isEmpty()) {
         q.sql += QStringLiteral(" AND T_BidData.DisplayId Like :SELLER ESCAPE '\\'");

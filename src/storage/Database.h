@@ -34,7 +34,8 @@ int CurrentLayoutVersion();
 // date in place) the database at `path` as the main connection. A file that is
 // not a Tessaly database, comes from a newer Tessaly or is damaged is left
 // exactly as it is: the call returns false and *errorMessage says what is
-// wrong, in words for the user.
+// wrong, in words for the user. The whole file is read for damage only when
+// the last run did not close it; otherwise CheckWholeFile does that later.
 bool OpenMainDatabase(const QString &path, QString *errorMessage);
 void CloseMainDatabase();
 bool IsMainDatabaseOpen();
@@ -47,6 +48,11 @@ QSqlDatabase OpenOwnConnection(const QString &connectionName);
 // Closes and forgets a connection opened with OpenOwnConnection. Every query
 // made on it must be gone by then.
 void CloseOwnConnection(const QString &connectionName);
+
+// Reads the whole open database file for damage (PRAGMA quick_check) on a
+// connection of the calling thread; run it on a worker. An empty text when
+// the file is whole, otherwise a message for the user.
+QString CheckWholeFile();
 
 // Opens a read-only connection to the main database file on the calling
 // thread (a list read in the background), runs `body` with it and closes it

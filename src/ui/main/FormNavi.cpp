@@ -45,6 +45,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -751,6 +753,7 @@ void TFormNavi::AppIdle()
         m_login->RefreshLoginState([this] {
             m_startupDone = true;
             emit startupFinished();
+            CheckDatabaseFile();
         });
     });
 }
@@ -820,6 +823,28 @@ void TFormNavi::ApplySettings()
             frame->FillList();
         m_tabListLoaded[tag] = true;
     }
+}
+
+void TFormNavi::CheckDatabaseFile()
+{
+    // The whole file is read for damage once the start is over, on another
+    // thread (at open only a file the last run left unclosed is read whole).
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const QString problem = watcher->result();
+        if (problem.isEmpty() || m_closing)
+            return;
+        AddMessage(problem);
+        ShowError(QString::fromLatin1(Tessaly::ApplicationTitle), problem);
+    });
+    watcher->setFuture(QtConcurrent::run([] {
+        try {
+            return Db::CheckWholeFile();
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+    }));
 }
 
 // -----------------------------------------------------------------------------

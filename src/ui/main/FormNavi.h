@@ -157,6 +157,7 @@ private:
     void RouteDealCommands();
     void ReadLoginIds();
     void AccountChanged(const QString &loginId);
+    void CheckDatabaseFile();
     void FormCloseQuery();
     void FormClose();
     void WriteMainKeys();
