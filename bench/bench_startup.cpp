@@ -12,6 +12,7 @@
 // and prints the medians, with "filled" as a ratio to the bare window.
 //   bench_startup [rounds] [--big] [--quick: the small folder only]
 //                 [--cookies <a browser profile's cookie file for every folder>]
+//                 [--keep: leave the generated data folders for a profiler]
 #include "SiteDouble.h"
 #include "core/Constants.h"
 #include "storage/Database.h"
@@ -176,6 +177,11 @@ public:
         QProcess p;
         p.setWorkingDirectory(dir);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A temporary folder of the run's own: a Tessaly the user (or a test)
+        // has open would otherwise be asked to come forward instead.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), m_tmp.path());
+        p.setProcessEnvironment(env);
         QElapsedTimer clock;
         clock.start();
         p.start(program, {});
@@ -276,6 +282,7 @@ private:
     }
 
     ::Display *m_dpy;
+    QTemporaryDir m_tmp;
     Window m_root = 0;
     Atom m_protocols = 0, m_ping = 0;
     double lastPing = 0;
@@ -319,6 +326,10 @@ int main(int argc, char **argv)
         return 1;
     }
     QTemporaryDir root;
+    if (app.arguments().contains(QStringLiteral("--keep"))) {
+        root.setAutoRemove(false);
+        std::printf("data folders kept under %s\n", qPrintable(root.path()));
+    }
     for (Scenario &s : scenarios) {
         s.dir = root.filePath(QString::fromLatin1(s.name).replace(QLatin1Char(' '), QLatin1Char('_')));
         QDir().mkpath(s.dir);

@@ -597,17 +597,34 @@ void CloseOwnConnection(const QString &connectionName)
     QSqlDatabase::removeDatabase(connectionName);
 }
 
-QString CheckWholeFile()
+QString CheckWholeFile(const std::atomic_bool *stop)
 {
     QString problem;
+    bool stopped = false;
     WithReadConnection([&](const QSqlDatabase &db) {
+        sqlite3 *handle = nullptr;
+        const QVariant h = db.driver()->handle();
+        if (stop && h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+            handle = *static_cast<sqlite3 *const *>(h.constData());
+        // A close asked for meanwhile ends the check within a few thousand
+        // steps of the engine, however large the file.
+        if (handle)
+            sqlite3_progress_handler(
+                handle, 4096,
+                [](void *flag) -> int { return static_cast<const std::atomic_bool *>(flag)->load() ? 1 : 0; },
+                const_cast<std::atomic_bool *>(stop));
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
             problem = errorText(q.lastError());
         else if (q.value(0).toString() != QLatin1String("ok"))
             problem = q.value(0).toString();
+        if (stop && stop->load())
+            stopped = true;
+        q.finish();
+        if (handle)
+            sqlite3_progress_handler(handle, 0, nullptr, nullptr);
     });
-    return problem.isEmpty() ? QString() : damagedInUseMessage(g_databasePath, problem);
+    return problem.isEmpty() || stopped ? QString() : damagedInUseMessage(g_databasePath, problem);
 }
 
 void WithReadConnection(const std::function<void(const QSqlDatabase &)> &body)

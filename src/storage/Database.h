@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 
@@ -51,8 +52,9 @@ void CloseOwnConnection(const QString &connectionName);
 
 // Reads the whole open database file for damage (PRAGMA quick_check) on a
 // connection of the calling thread; run it on a worker. An empty text when
-// the file is whole, otherwise a message for the user.
-QString CheckWholeFile();
+// the file is whole (or *stop was set before the check ended), otherwise a
+// message for the user.
+QString CheckWholeFile(const std::atomic_bool *stop = nullptr);
 
 // Opens a read-only connection to the main database file on the calling
 // thread (a list read in the background), runs `body` with it and closes it

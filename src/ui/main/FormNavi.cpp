@@ -827,24 +827,30 @@ void TFormNavi::ApplySettings()
 
 void TFormNavi::CheckDatabaseFile()
 {
-    // The whole file is read for damage once the start is over, on another
-    // thread (at open only a file the last run left unclosed is read whole).
-    auto *watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        const QString problem = watcher->result();
-        if (problem.isEmpty() || m_closing)
+    // The whole file is read for damage a while after the start, on another
+    // thread, so it does not compete with the first fill of the lists (at
+    // open only a file the last run left unclosed is read whole). A close
+    // meanwhile stops it.
+    QTimer::singleShot(kWholeFileCheckDelayMs, this, [this] {
+        if (m_closing)
             return;
-        AddMessage(problem);
-        ShowError(QString::fromLatin1(Tessaly::ApplicationTitle), problem);
+        auto *watcher = new QFutureWatcher<QString>(this);
+        connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
+            watcher->deleteLater();
+            const QString problem = watcher->result();
+            if (problem.isEmpty() || m_closing)
+                return;
+            AddMessage(problem);
+            ShowError(QString::fromLatin1(Tessaly::ApplicationTitle), problem);
+        });
+        watcher->setFuture(QtConcurrent::run([stop = m_checkStop] {
+            try {
+                return Db::CheckWholeFile(stop.get());
+            } catch (const std::exception &e) {
+                return QString::fromUtf8(e.what());
+            }
+        }));
     });
-    watcher->setFuture(QtConcurrent::run([] {
-        try {
-            return Db::CheckWholeFile();
-        } catch (const std::exception &e) {
-            return QString::fromUtf8(e.what());
-        }
-    }));
 }
 
 // -----------------------------------------------------------------------------
@@ -1066,6 +1072,7 @@ void TFormNavi::closeEvent(QCloseEvent *event)
 void TFormNavi::FormCloseQuery()
 {
     m_closing = true;
+    m_checkStop->store(true);
     m_endTimes->stop();
     // Whatever runs is dropped at once: the start-up batch, a login, a job
     // (nothing of it is stored). Closing is always allowed.

@@ -12,6 +12,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
+#include <memory>
+
 #include "storage/LoginIdTable.h"
 #include "storage/MainWindowSettings.h"
 #include "ui/main/ShellPort.h"
@@ -158,6 +161,8 @@ private:
     void ReadLoginIds();
     void AccountChanged(const QString &loginId);
     void CheckDatabaseFile();
+    static constexpr int kWholeFileCheckDelayMs = 20000;
+    std::shared_ptr<std::atomic_bool> m_checkStop = std::make_shared<std::atomic_bool>(false);
     void FormCloseQuery();
     void FormClose();
     void WriteMainKeys();
