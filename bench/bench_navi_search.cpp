@@ -48,7 +48,7 @@ void populate(QStringList &vocabulary)
                                  QStringLiteral("追跡番号 Tracking No. "), QStringLiteral("\r\n")};
     // A long tail: a few words are frequent, most are rare.
     std::exponential_distribution<double> tail(1.0 / 600.0);
-    std::uniform_int_distribution<int> phrase(0, int(phrases.size()) - 1), count(8, 20), coin(0, 2);
+    std::uniform_int_distribution<int> phrase(0, int(phrases.size()) - 1), count(16, 40), coin(0, 2);
 
     QSqlDatabase db = Db::MainConnection();
     db.transaction();

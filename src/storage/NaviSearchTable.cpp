@@ -36,16 +36,41 @@ QString quotedPhrase(const QString &text)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
+// Roughly how many messages are stored (the highest row number: cheap to read).
+qint64 storedMessages()
+{
+    QSqlQuery q = Db::CreateQuery(QStringLiteral("SELECT max(rowid) FROM T_Navi"));
+    Db::Exec(q);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+// Messages holding the trigram, as the index counts them.
+qint64 documentsOf(const QString &trigram)
+{
+    QSqlQuery q = Db::CreateQuery(QStringLiteral("SELECT doc FROM T_NaviTextTerms WHERE term=:TERM"));
+    q.bindValue(QStringLiteral(":TERM"), trigram);
+    Db::Exec(q);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
 // The index question for the message text, or an empty text when reading
 // every message is the better (or the only exact) way.
 QString indexQuery(const QString &text)
 {
-    if (text.size() >= 3)
-        return quotedPhrase(text);
     if (!foldsLikeLike(text))
-        return QString();
-    // One or two characters: every trigram that begins with them.
+        return text.size() >= 3 ? quotedPhrase(text) : QString();
     const QString folded = text.toLower();
+    const qint64 limit = storedMessages() / kIndexShareDivisor;
+    if (text.size() >= 3) {
+        // The rarest of its trigrams bounds the messages holding the text.
+        qint64 fewest = -1;
+        for (int at = 0; at + 3 <= folded.size() && fewest != 0; ++at) {
+            const qint64 documents = documentsOf(folded.mid(at, 3));
+            fewest = fewest < 0 ? documents : std::min(fewest, documents);
+        }
+        return fewest > limit ? QString() : quotedPhrase(text);
+    }
+    // One or two characters: every trigram that begins with them.
     QSqlQuery terms = Db::CreateQuery(QStringLiteral(
         "SELECT term, doc FROM T_NaviTextTerms WHERE term>=:FROM_TERM AND term<:TO_TERM"));
     terms.bindValue(QStringLiteral(":FROM_TERM"), folded);
@@ -59,12 +84,7 @@ QString indexQuery(const QString &text)
     }
     if (phrases.isEmpty())
         return QStringLiteral("\"\x01\x01\x01\"");   // held by no message
-    QSqlQuery total = Db::CreateQuery(QStringLiteral("SELECT count(*) FROM T_Navi"));
-    Db::Exec(total);
-    const qint64 messages = total.next() ? total.value(0).toLongLong() : 0;
-    if (documents > messages / kIndexShareDivisor)
-        return QString();
-    return phrases.join(QStringLiteral(" OR "));
+    return documents > limit ? QString() : phrases.join(QStringLiteral(" OR "));
 }
 
 void addLike(QString &sql, QVector<QPair<QString, QString>> &values, const char *column, const QString &text,
@@ -95,7 +115,10 @@ QVector<qint64> NaviSearchTable::FindRowIds(const NaviSearchConditions &c, NaviT
 {
     if (lookup)
         *lookup = NaviTextLookup::None;
-    QString sql = QStringLiteral("SELECT DISTINCT T_Navi.rowid") + kFrom + QStringLiteral(" WHERE 1=1");
+    // The joins only where a condition reads the title or the writer.
+    const bool joined = !c.sellerId.isEmpty() || !c.sellerName.isEmpty() || !c.title.isEmpty();
+    QString sql = joined ? QStringLiteral("SELECT DISTINCT T_Navi.rowid") + kFrom + QStringLiteral(" WHERE 1=1")
+                         : QStringLiteral("SELECT T_Navi.rowid FROM T_Navi WHERE 1=1");
     QVector<QPair<QString, QString>> values;
     if (!c.loginId.isEmpty()) {
         sql += QStringLiteral(" AND T_Navi.LoginId=:LOGINID");

@@ -169,15 +169,18 @@ private slots:
             for (int length = 1; length <= 4; ++length)
                 for (int at = 0; at + length <= m.text.size(); ++at)
                     pieces.insert(m.text.mid(at, length));
+        int used[2] = {0, 0};
         for (const QString &piece : pieces) {
             NaviSearchConditions c;
             c.message = piece;
             NaviTextLookup lookup = NaviTextLookup::None;
             NaviSearchTable::FindRowIds(c, &lookup);
             QCOMPARE(keysOf(c), scanned(piece));
-            if (piece.size() >= 3)
-                QCOMPARE(int(lookup), int(NaviTextLookup::Index));
+            ++used[lookup == NaviTextLookup::Index ? 0 : 1];
         }
+        // Both ways were taken: held by few messages, the index; by many, the scan.
+        QVERIFY(used[0] > 0);
+        QVERIFY(used[1] > 0);
     }
 
     void hitsCarryTheirOwnLoginsTitle()

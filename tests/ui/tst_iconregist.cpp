@@ -147,6 +147,23 @@ private slots:
                  QStringLiteral("\\APP\\red.png"));
     }
 
+    // F2 edits the label in place; Enter ends the editing, not the dialog.
+    void labelEditedByKeyboard()
+    {
+        TFormIconRegist dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.AddIconFile(picture(QStringLiteral("blue.png"), Qt::blue)));
+        QTest::keyClick(dialog.ListViewBid, Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != dialog.ListViewBid);
+        QTest::keyClicks(editor, QStringLiteral("blue"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(dialog.ListViewBid->topLevelItem(2)->text(0), QStringLiteral("blue"));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), 0);
+    }
+
     void cancelWritesNothing()
     {
         const QByteArray before = [] {

@@ -8,6 +8,7 @@
 #include "core/ThemeIcon.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -67,6 +68,7 @@ TFormIconRegist::TFormIconRegist(QWidget *parent) : QDialog(parent)
     ActionFileOpen = new QAction(QStringLiteral("アイコン選択(&O)"), this);
     ActionFileOpen->setToolTip(QStringLiteral("アイコン選択"));
     ActionLabelEdit = new QAction(QStringLiteral("ラベル編集"), this);
+    ActionLabelEdit->setShortcut(QKeySequence(Qt::Key_F2));
     ActionLabelEdit->setToolTip(QStringLiteral("ラベル編集"));
     ActionItemDelete = new QAction(QStringLiteral("削除(&D)"), this);
     ActionItemDelete->setToolTip(QStringLiteral("削除"));
@@ -127,8 +129,10 @@ TFormIconRegist::TFormIconRegist(QWidget *parent) : QDialog(parent)
             AddIconFile(file);
     });
     connect(ActionLabelEdit, &QAction::triggered, this, [this] {
-        if (QTreeWidgetItem *item = activeList()->currentItem())
+        if (QTreeWidgetItem *item = activeList()->currentItem()) {
+            activeList()->setFocus();
             activeList()->editItem(item, 0);
+        }
     });
     connect(ActionItemDelete, &QAction::triggered, this, &TFormIconRegist::DeleteSelected);
     connect(ActionItemUp, &QAction::triggered, this, [this] { MoveSelected(-1); });
@@ -185,6 +189,7 @@ bool TFormIconRegist::AddIconFile(const QString &path, bool quiet)
         return false;
     }
     list->setCurrentItem(appendItem(list, QString(), 0, full));
+    list->setFocus();
     return true;
 }
 
@@ -247,6 +252,19 @@ void TFormIconRegist::accept()
     QDialog::accept();
 }
 
+void TFormIconRegist::keyPressEvent(QKeyEvent *event)
+{
+    // Enter that ends the editing of a label does not close the dialog.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget *focus = QApplication::focusWidget();
+    if (enter && focus && (ListViewBid->isAncestorOf(focus) || ListViewNaviTemplate->isAncestorOf(focus))
+        && focus != ListViewBid && focus != ListViewNaviTemplate) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool TFormIconRegist::eventFilter(QObject *watched, QEvent *event)
 {
     const bool onList = watched == ListViewBid || watched == ListViewNaviTemplate;
@@ -256,10 +274,6 @@ bool TFormIconRegist::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Delete) {
             DeleteSelected();
-            return true;
-        }
-        if (key == Qt::Key_F2) {
-            ActionLabelEdit->trigger();
             return true;
         }
     }

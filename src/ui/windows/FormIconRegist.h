@@ -11,6 +11,7 @@
 #include <functional>
 
 class QAction;
+class QKeyEvent;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -51,6 +52,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QTreeWidget *activeList() const;
