@@ -19,9 +19,13 @@
 #include <vector>
 
 #include "../tests/storage/DealFixture.h"
+#include "BenchTiming.h"
 #include "storage/NaviSearchTable.h"
 
 namespace {
+
+using BenchTiming::median;
+using BenchTiming::timed;
 
 const int kMessages = 200000;
 const int kAuctions = 20000;
@@ -115,20 +119,6 @@ int indexedSearch(const QString &text, NaviTextLookup *lookup)
     for (int from = 0; from < rows.size(); from += 500)
         hits += NaviSearchTable::LoadHits(rows.mid(from, 500)).size();
     return hits;
-}
-
-qint64 median(std::vector<qint64> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-qint64 timed(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed();
 }
 
 const char *lookupName(NaviTextLookup lookup)

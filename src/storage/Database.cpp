@@ -208,19 +208,25 @@ void CreateLayout2(QSqlDatabase &db)
 // the message itself, so the index only narrows what is read.
 void CreateLayout3(QSqlDatabase &db)
 {
-    run(db, QStringLiteral("CREATE VIRTUAL TABLE T_NaviText USING fts5(Message, content='', "
+    // A file marked with an older layout may already carry the index (a newer
+    // program had it open before): it is kept, and filled anew from the messages.
+    run(db, QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS T_NaviText USING fts5(Message, content='', "
                            "tokenize='trigram')"));
-    run(db, QStringLiteral("CREATE VIRTUAL TABLE T_NaviTextTerms USING fts5vocab(T_NaviText, 'row')"));
+    run(db, QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS T_NaviTextTerms USING fts5vocab(T_NaviText, 'row')"));
     const QString indexed = QStringLiteral("coalesce(%1.Message,'')||char(1)||char(1)");
     const QString add = QStringLiteral("INSERT INTO T_NaviText(rowid, Message) VALUES (new.rowid, %1);")
                             .arg(indexed.arg(QStringLiteral("new")));
     const QString remove =
         QStringLiteral("INSERT INTO T_NaviText(T_NaviText, rowid, Message) VALUES ('delete', old.rowid, %1);")
             .arg(indexed.arg(QStringLiteral("old")));
-    run(db, QStringLiteral("CREATE TRIGGER TR_NaviText_Insert AFTER INSERT ON T_Navi BEGIN %1 END").arg(add));
-    run(db, QStringLiteral("CREATE TRIGGER TR_NaviText_Delete AFTER DELETE ON T_Navi BEGIN %1 END").arg(remove));
-    run(db, QStringLiteral("CREATE TRIGGER TR_NaviText_Update AFTER UPDATE OF Message ON T_Navi BEGIN %1 %2 END")
+    run(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS TR_NaviText_Insert AFTER INSERT ON T_Navi BEGIN %1 END")
+                .arg(add));
+    run(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS TR_NaviText_Delete AFTER DELETE ON T_Navi BEGIN %1 END")
+                .arg(remove));
+    run(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS TR_NaviText_Update AFTER UPDATE OF Message ON T_Navi "
+                           "BEGIN %1 %2 END")
                 .arg(remove, add));
+    run(db, QStringLiteral("INSERT INTO T_NaviText(T_NaviText) VALUES ('delete-all')"));
     run(db, QStringLiteral("INSERT INTO T_NaviText(rowid, Message) SELECT rowid, %1 FROM T_Navi")
                 .arg(indexed.arg(QStringLiteral("T_Navi"))));
 }

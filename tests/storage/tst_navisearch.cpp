@@ -103,8 +103,7 @@ class TestNaviSearch : public QObject
 private slots:
     void init()
     {
-        m_db = std::make_unique<DealFixture::ScratchDatabase>();
-        QVERIFY2(m_db->isOpen(), qPrintable(m_db->error()));
+        QVERIFY(DealFixture::OpenFresh(m_db));
         store();
     }
     void cleanup() { m_db.reset(); }

@@ -43,8 +43,7 @@ class TestBrowserWindow : public QObject
 private slots:
     void init()
     {
-        m_db = std::make_unique<DealFixture::ScratchDatabase>();
-        QVERIFY2(m_db->isOpen(), qPrintable(m_db->error()));
+        QVERIFY(DealFixture::OpenFresh(m_db));
         DealFixture::auction(QStringLiteral("x100"), QStringLiteral("buyer"),
                              {{QStringLiteral("Title"), QStringLiteral("万年筆 14K")},
                               {QStringLiteral("DisplayId"), QStringLiteral("nameless")}});

@@ -61,8 +61,7 @@ class TestFindWindows : public QObject
 private slots:
     void init()
     {
-        m_db = std::make_unique<DealFixture::ScratchDatabase>();
-        QVERIFY2(m_db->isOpen(), qPrintable(m_db->error()));
+        QVERIFY(DealFixture::OpenFresh(m_db));
         seller(QStringLiteral("s1"), QStringLiteral("山田"), QStringLiteral("yamada@example.jp"));
         seller(QStringLiteral("s2"), QStringLiteral("佐藤"), QStringLiteral("sato@example.jp"));
         using DealFixture::auction;

@@ -61,8 +61,7 @@ class TestIconRegist : public QObject
 private slots:
     void init()
     {
-        m_db = std::make_unique<DealFixture::ScratchDatabase>();
-        QVERIFY2(m_db->isOpen(), qPrintable(m_db->error()));
+        QVERIFY(DealFixture::OpenFresh(m_db));
         picture(QStringLiteral("red.png"), Qt::red);
         IniFile ini;
         Settings::SaveIconLists(ini,

@@ -10,6 +10,7 @@
 #include "ui/WindowPlacement.h"
 #include "ui/main/BidListViewModel.h"
 #include "ui/main/NaviListLook.h"
+#include "ui/windows/NaviHitsPane.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -43,20 +44,6 @@ QLineEdit *readOnlyEdit(QFormLayout *form, const QString &label)
     edit->setReadOnly(true);
     form->addRow(label, edit);
     return edit;
-}
-
-QTreeView *newListView(QWidget *parent, const char *name)
-{
-    auto *list = new QTreeView(parent);
-    list->setObjectName(QString::fromLatin1(name));
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setAllColumnsShowFocus(true);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->header()->setSectionsClickable(true);
-    list->header()->setSortIndicatorShown(true);
-    return list;
 }
 
 } // namespace
@@ -103,9 +90,8 @@ void TFormBidDataEtc::buildUi()
     m_model = new BidListViewModel(this);
     m_model->setFont(RecordFont(m_settings.ListViewBidFont, m_settings.ListViewBidFont.size));
     m_model->textColor = StoredColor(m_settings.ListViewBidFont.color);
-    ListViewBid = newListView(upper, "ListViewBid");
+    ListViewBid = NaviHitsPane::NewReportList(upper, "ListViewBid");
     ListViewBid->setModel(m_model);
-    ListViewBid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     upperLayout->addWidget(ListViewBid, 1);
 
     // Find bar, hidden until asked for.
@@ -155,7 +141,7 @@ void TFormBidDataEtc::buildUi()
     m_naviLook->setSentBackground(true);
     m_naviLook->setListFont(RecordFont(m_settings.ListViewNaviFont, m_settings.ListViewNaviFont.size),
                             StoredColor(m_settings.ListViewNaviFont.color));
-    ListViewNavi = newListView(m_naviSplitter, "ListViewNavi");
+    ListViewNavi = NaviHitsPane::NewReportList(m_naviSplitter, "ListViewNavi");
     ListViewNavi->setModel(m_naviLook);
     auto *message = new QWidget(m_naviSplitter);
     auto *messageLayout = new QVBoxLayout(message);
@@ -261,9 +247,7 @@ void TFormBidDataEtc::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     IniFile ini;
-    Settings::PlacementDefaults defaults;
-    defaults.bounds = {100, 100, 900, 600};
-    RestoreWindowPlacement(ini, this, kSection, defaults);
+    RestoreWindowPlacement(ini, this, kSection, {{100, 100, 900, 600}, Settings::StateNormal});
     const int naviHeight = ini.ReadInteger(kSection, QStringLiteral("NaviPanelHeight"), 130);
     m_splitter->setSizes({std::max(100, m_splitter->height() - naviHeight), naviHeight});
     const int naviWidth = ini.ReadInteger(kSection, QStringLiteral("NaviPanelList"), 350);

@@ -142,9 +142,7 @@ void TFormFindNavi::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     IniFile ini;
-    Settings::PlacementDefaults defaults;
-    defaults.bounds = {100, 100, 900, 600};
-    RestoreWindowPlacement(ini, this, kSection, defaults);
+    RestoreWindowPlacement(ini, this, kSection, {{100, 100, 900, 600}, Settings::StateNormal});
     Hits->ReadLayout(ini, kSection, QStringLiteral("ListViewNaviHeight"), QStringLiteral("SortColumnNavi"),
                      m_mainFontSize);
 }

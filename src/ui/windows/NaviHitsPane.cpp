@@ -42,17 +42,8 @@ NaviHitsPane::NaviHitsPane(const MainWindowSettings &settings, QWidget *parent)
     m_look->setSentBackground(true);
     m_look->setListFont(RecordFont(settings.ListViewNaviFont, settings.ListViewNaviFont.size),
                         StoredColor(settings.ListViewNaviFont.color));
-    m_list = new QTreeView(m_splitter);
-    m_list->setObjectName(QStringLiteral("ListViewNavi"));
+    m_list = NewReportList(m_splitter, "ListViewNavi");
     m_list->setModel(m_look);
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->header()->setSectionsClickable(true);
-    m_list->header()->setSortIndicatorShown(true);
     connect(m_list->header(), &QHeaderView::sectionClicked, this, &NaviHitsPane::ColumnClick);
 
     auto *lower = new QWidget(m_splitter);
@@ -94,6 +85,21 @@ NaviHitsPane::NaviHitsPane(const MainWindowSettings &settings, QWidget *parent)
     });
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &NaviHitsPane::SelectionChanged);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &NaviHitsPane::SelectionChanged);
+}
+
+QTreeView *NaviHitsPane::NewReportList(QWidget *parent, const char *name)
+{
+    auto *list = new QTreeView(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->header()->setSectionsClickable(true);
+    list->header()->setSortIndicatorShown(true);
+    return list;
 }
 
 void NaviHitsPane::SelectionChanged()

@@ -25,6 +25,10 @@ class NaviHitsPane : public QWidget
 public:
     NaviHitsPane(const MainWindowSettings &settings, QWidget *parent);
 
+    // A read-only report list: whole rows chosen, several at once, sorted by
+    // a click on a column header.
+    static QTreeView *NewReportList(QWidget *parent, const char *name);
+
     NaviMessageListModel *model() const { return m_model; }
     QTreeView *list() const { return m_list; }
     QPlainTextEdit *memo() const { return m_memo; }
