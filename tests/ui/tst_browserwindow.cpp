@@ -14,6 +14,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
 
 namespace {
 
@@ -77,6 +80,30 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("「万年筆 14K」(x100)を落札しました。"));
         item(browser.MenuEvaluationTemplateCopy, QStringLiteral("良い"))->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("万年筆 14K ありがとうございました"));
+    }
+
+    // A link or script that opens a new window opens its page in this one.
+    void newWindowOpensInTheSameView()
+    {
+        QTemporaryDir pages;
+        QFile second(pages.filePath(QStringLiteral("second.html")));
+        QVERIFY(second.open(QIODevice::WriteOnly));
+        second.write("<html><body>second</body></html>");
+        second.close();
+        QFile first(pages.filePath(QStringLiteral("first.html")));
+        QVERIFY(first.open(QIODevice::WriteOnly));
+        first.write("<html><body>first</body></html>");
+        first.close();
+
+        TFormBrowser browser;
+        browser.StartAddress = QUrl::fromLocalFile(first.fileName()).toString();
+        browser.show();
+        QWebEngineView *view = browser.browser();
+        QTRY_VERIFY_WITH_TIMEOUT(view->url().fileName() == QStringLiteral("first.html"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->page()->isLoading(), 20000);
+        view->page()->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+        view->page()->runJavaScript(QStringLiteral("window.open('second.html', '_blank');"));
+        QTRY_VERIFY_WITH_TIMEOUT(view->url().fileName() == QStringLiteral("second.html"), 20000);
     }
 
     // A placeholder without a value: reported when the setting says so, and

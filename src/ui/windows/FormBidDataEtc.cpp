@@ -38,14 +38,6 @@ namespace {
 
 const QString kSection = QString::fromLatin1(Tessaly::SectionBidDataEtc);
 
-QLineEdit *readOnlyEdit(QFormLayout *form, const QString &label)
-{
-    auto *edit = new QLineEdit;
-    edit->setReadOnly(true);
-    form->addRow(label, edit);
-    return edit;
-}
-
 } // namespace
 
 TFormBidDataEtc::TFormBidDataEtc(const QString &loginId, ViewerRows rows, const QString &sellerId,
@@ -73,11 +65,11 @@ void TFormBidDataEtc::buildUi()
     // Seller panel.
     auto *seller = new QHBoxLayout;
     auto *sellerForm = new QFormLayout;
-    EditSellerId = readOnlyEdit(sellerForm, QStringLiteral("ID："));
+    EditSellerId = NaviHitsPane::AddReadOnlyField(sellerForm, QStringLiteral("ID："));
     auto *sellerForm2 = new QFormLayout;
-    EditSellerName = readOnlyEdit(sellerForm2, QStringLiteral("氏名："));
+    EditSellerName = NaviHitsPane::AddReadOnlyField(sellerForm2, QStringLiteral("氏名："));
     auto *sellerForm3 = new QFormLayout;
-    EditSellerMail = readOnlyEdit(sellerForm3, QStringLiteral("メール："));
+    EditSellerMail = NaviHitsPane::AddReadOnlyField(sellerForm3, QStringLiteral("メール："));
     seller->addLayout(sellerForm);
     seller->addLayout(sellerForm2);
     seller->addLayout(sellerForm3, 1);
@@ -147,9 +139,9 @@ void TFormBidDataEtc::buildUi()
     auto *messageLayout = new QVBoxLayout(message);
     messageLayout->setContentsMargins(0, 0, 0, 0);
     auto *details = new QFormLayout;
-    EditNaviWriter = readOnlyEdit(details, QStringLiteral("投稿者："));
-    EditNaviSubject = readOnlyEdit(details, QStringLiteral("件名："));
-    EditNaviDate = readOnlyEdit(details, QStringLiteral("投稿日時："));
+    EditNaviWriter = NaviHitsPane::AddReadOnlyField(details, QStringLiteral("投稿者："));
+    EditNaviSubject = NaviHitsPane::AddReadOnlyField(details, QStringLiteral("件名："));
+    EditNaviDate = NaviHitsPane::AddReadOnlyField(details, QStringLiteral("投稿日時："));
     messageLayout->addLayout(details);
     MemoNavi = new QPlainTextEdit(message);
     MemoNavi->setReadOnly(true);

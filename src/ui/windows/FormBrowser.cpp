@@ -44,7 +44,10 @@ protected:
                 return;
             relay->disconnect();
             relay->deleteLater();
-            if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+            // Pages open here; anything else (a mail address) goes to the desktop.
+            static const QStringList pages = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
+                                              QStringLiteral("about"), QStringLiteral("data")};
+            if (pages.contains(url.scheme()))
                 self->load(url);
             else
                 QDesktopServices::openUrl(url);

@@ -17,17 +17,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-namespace {
-
-QLineEdit *detailEdit(QFormLayout *form, const QString &label)
-{
-    auto *edit = new QLineEdit;
-    edit->setReadOnly(true);
-    form->addRow(label, edit);
-    return edit;
-}
-
-} // namespace
 
 NaviHitsPane::NaviHitsPane(const MainWindowSettings &settings, QWidget *parent)
     : QWidget(parent), m_settings(settings)
@@ -50,11 +39,11 @@ NaviHitsPane::NaviHitsPane(const MainWindowSettings &settings, QWidget *parent)
     auto *lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     auto *form = new QFormLayout;
-    EditAid = detailEdit(form, QStringLiteral("ID："));
-    EditTitle = detailEdit(form, QStringLiteral("商品名："));
-    EditWriter = detailEdit(form, QStringLiteral("投稿者："));
-    EditSubject = detailEdit(form, QStringLiteral("件名："));
-    EditDate = detailEdit(form, QStringLiteral("投稿日時："));
+    EditAid = AddReadOnlyField(form, QStringLiteral("ID："));
+    EditTitle = AddReadOnlyField(form, QStringLiteral("商品名："));
+    EditWriter = AddReadOnlyField(form, QStringLiteral("投稿者："));
+    EditSubject = AddReadOnlyField(form, QStringLiteral("件名："));
+    EditDate = AddReadOnlyField(form, QStringLiteral("投稿日時："));
     lowerLayout->addLayout(form);
     m_memo = new QPlainTextEdit(lower);
     m_memo->setObjectName(QStringLiteral("MemoNavi"));
@@ -85,6 +74,14 @@ NaviHitsPane::NaviHitsPane(const MainWindowSettings &settings, QWidget *parent)
     });
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &NaviHitsPane::SelectionChanged);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &NaviHitsPane::SelectionChanged);
+}
+
+QLineEdit *NaviHitsPane::AddReadOnlyField(QFormLayout *form, const QString &label)
+{
+    auto *edit = new QLineEdit;
+    edit->setReadOnly(true);
+    form->addRow(label, edit);
+    return edit;
 }
 
 QTreeView *NaviHitsPane::NewReportList(QWidget *parent, const char *name)

@@ -12,6 +12,7 @@
 class IniFile;
 class NaviListLook;
 class NaviMessageListModel;
+class QFormLayout;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -28,6 +29,8 @@ public:
     // A read-only report list: whole rows chosen, several at once, sorted by
     // a click on a column header.
     static QTreeView *NewReportList(QWidget *parent, const char *name);
+    // A read-only field with its label, added to a form.
+    static QLineEdit *AddReadOnlyField(QFormLayout *form, const QString &label);
 
     NaviMessageListModel *model() const { return m_model; }
     QTreeView *list() const { return m_list; }
