@@ -229,13 +229,45 @@ void CreateLayout3(QSqlDatabase &db)
                            "WHEN NEW.LoginId IS NOT NULL AND NEW.Aid IS NOT NULL BEGIN %1 END").arg(add));
 }
 
+// The text index of the navi messages, so that a search through every
+// stored message reads only the messages holding the searched text. Each
+// message is indexed in trigrams with two filler characters after it, so
+// that every character of the message begins a trigram and a text of one or
+// two characters is found through the trigrams it begins. The triggers keep
+// the index in step with T_Navi; the search checks every candidate against
+// the message itself, so the index only narrows what is read.
+void CreateLayout4(QSqlDatabase &db)
+{
+    // A file marked with an older layout may already carry the index (a newer
+    // program had it open before): it is kept, and filled anew from the messages.
+    run(db, QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS T_NaviText USING fts5(Message, content='', "
+                           "tokenize='trigram')"));
+    run(db, QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS T_NaviTextTerms USING fts5vocab(T_NaviText, 'row')"));
+    const QString indexed = QStringLiteral("coalesce(%1.Message,'')||char(1)||char(1)");
+    const QString add = QStringLiteral("INSERT INTO T_NaviText(rowid, Message) VALUES (new.rowid, %1);")
+                            .arg(indexed.arg(QStringLiteral("new")));
+    const QString remove =
+        QStringLiteral("INSERT INTO T_NaviText(T_NaviText, rowid, Message) VALUES ('delete', old.rowid, %1);")
+            .arg(indexed.arg(QStringLiteral("old")));
+    run(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS TR_NaviText_Insert AFTER INSERT ON T_Navi BEGIN %1 END")
+                .arg(add));
+    run(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS TR_NaviText_Delete AFTER DELETE ON T_Navi BEGIN %1 END")
+                .arg(remove));
+    run(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS TR_NaviText_Update AFTER UPDATE OF Message ON T_Navi "
+                           "BEGIN %1 %2 END")
+                .arg(remove, add));
+    run(db, QStringLiteral("INSERT INTO T_NaviText(T_NaviText) VALUES ('delete-all')"));
+    run(db, QStringLiteral("INSERT INTO T_NaviText(rowid, Message) SELECT rowid, %1 FROM T_Navi")
+                .arg(indexed.arg(QStringLiteral("T_Navi"))));
+}
+
 // Step i brings a file of layout i to layout i + 1; step 0 fills a new file.
 // A later layout appends its step here and the file is brought up to date in
 // place the next time it is opened.
 using MigrationStep = void (*)(QSqlDatabase &);
 const std::vector<MigrationStep> &MigrationSteps()
 {
-    static const std::vector<MigrationStep> steps = {&CreateLayout1, &CreateLayout2, &CreateLayout3};
+    static const std::vector<MigrationStep> steps = {&CreateLayout1, &CreateLayout2, &CreateLayout3, &CreateLayout4};
     return steps;
 }
 

@@ -158,7 +158,7 @@ private slots:
     {
         const BidListQuery q = query(QString(), QString(), QString());
         const QString where = q.sql.mid(q.sql.lastIndexOf(QStringLiteral(" WHERE ")));
-        QCOMPARE(where, QStringLiteral(" WHERE DeleteFlg=false AND T_BidData.LoginId=:LOGIN_ID_2 "
+        QCOMPARE(where, QStringLiteral(" WHERE DeleteFlg=false AND T_BidData.LoginId=:LOGIN_ID_3 "
                                        "AND T_BidData.TabId=:TAB_ID"));
     }
 

@@ -28,6 +28,7 @@ States Compute(const Context &c)
     s.tabEdit = c.pageTag != 0 && !naviTab;
     s.pages = !c.batchRunning;
     s.settings = c.databaseOpen;
+    s.listViews = c.databaseOpen;
 
     if (!c.databaseOpen)
         return s;

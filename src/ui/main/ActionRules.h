@@ -41,6 +41,7 @@ struct States
     bool tabEdit = false;          // rename and delete of a user tab
     bool pages = false;            // switching pages
     bool settings = false;         // the settings dialog
+    bool listViews = false;        // find, select all, the windows on the selection, navi CSV, icons
 
     bool naviMenu = false;         // the "ナビ(&N)" menu
     bool naviOpenMessage = false;  // ActionNaviOpenMessage

@@ -17,6 +17,8 @@
 #include "ui/main/EndTimeRefresher.h"
 #include "ui/main/FrameBid.h"
 #include "ui/main/JobHome.h"
+#include "ui/main/ListCommandsController.h"
+#include "ui/main/ListWindowsController.h"
 #include "ui/main/ListTabController.h"
 #include "ui/main/LoginController.h"
 #include "ui/main/MainActions.h"
@@ -205,6 +207,7 @@ void TFormNavi::CreateParts()
     m_tabPages.insert(MainTabTag, m_widgets->TabSheetBid);
     ConnectFrame(m_widgets->FrameBidMain);
     CreateDealParts();
+    CreateListParts();
     m_updates = new UpdateOffer(*this, this);
 }
 
@@ -248,10 +251,6 @@ void TFormNavi::RouteCommands()
     connect(a.ActionShowDisplayInfo, &QAction::triggered, this, &TFormNavi::ActionShowDisplayInfoExecute);
     connect(a.ActionShowMemoWrite, &QAction::triggered, this, &TFormNavi::ActionShowMemoWriteExecute);
     connect(a.ActionShowBidNaviPanel, &QAction::triggered, this, &TFormNavi::ActionShowBidNaviPanelExecute);
-    connect(a.ActionFindListView, &QAction::triggered, this, [this] {
-        if (TFrameBid *f = ActiveFrame())
-            f->ToggleFindPanel();
-    });
     connect(a.MainMenuViewShowBidTab, &QAction::triggered, this, [this] {
         const int i = m_widgets->PageControlMain->currentIndex();
         if (i > 0)
@@ -293,6 +292,7 @@ void TFormNavi::RouteCommands()
             PageControlMainChange();
     });
     RouteDealCommands();
+    RouteListCommands();
 }
 
 void TFormNavi::OpenTemplateEditor(int kind)
@@ -352,7 +352,10 @@ void TFormNavi::ConnectFrame(TFrameBid *frame)
     connect(frame, &TFrameBid::rowOperationRequested, this, [this](int operation) {
         if (operation == TFrameBid::OpNaviDownloadSelect && m_actions->ActionNaviDownloadSelect->isEnabled())
             m_naviDownloads->DownloadSelected();
+        else if (operation == TFrameBid::OpShowBrowser)
+            m_listWindows->ShowBrowser();
     });
+    connect(frame, &TFrameBid::copyRequested, this, [this] { m_listCommands->CopyPendingCell(); });
     connect(frame, &TFrameBid::flagToggleRequested, this,
             [this, frame](int flagIndex, bool set) { m_workflow->ToggleFlagCell(frame, flagIndex, set); });
     connect(frame, &TFrameBid::memoPanelCloseRequested, this, [this] {
@@ -585,6 +588,15 @@ void TFormNavi::ApplyActionRules()
     for (QAction *any : {a.ActionTabAdd, a.ActionTabRead, a.ActionMailerStart, a.ActionGetDisplayInfo})
         a.Enable(any, m_databaseOpen);
     a.Enable(a.ActionShowSetting, s.settings);
+    for (QAction *view : {a.ActionFindListViewNext, a.ActionFindListViewPrevious, a.ActionAllSelect,
+                          a.ActionCsvExportNaviList, a.ActionShowBrowser, a.ActionShowSelectAuctionIdNaviList,
+                          a.ActionShowSelectDisplayIdAuctionList, a.ActionShowDeleteBidList, a.ActionFindNavi,
+                          a.ActionShowIconRegist})
+        a.Enable(view, s.listViews);
+    for (QAction *rows : {a.ActionSameSelect, a.ActionCopyBidList, a.ActionCopyAuctionId, a.ActionCopyTitle,
+                          a.ActionCopyDisplayId, a.ActionCopyDisplayName, a.ActionCopyPrice, a.ActionCopyMemo,
+                          a.MainMenuEndDateYear, a.MainMenuEndDateClear})
+        a.Enable(rows, s.listCommands);
     m_widgets->PageControlMain->tabBar()->setEnabled(s.pages);
 
     MainActions::EnableMenu(a.MainMenuNavi, s.naviMenu);
@@ -628,6 +640,7 @@ void TFormNavi::FormShow()
     m_settings.ReadKeywordLists(ini);
     m_settings.ReadSettingKeys(ini, m_tray->BalloonSupported);
     ApplySettingsToFrame(w.FrameBidMain);
+    ShowListParts();
 
     const bool placed = ini.ValueExists(kMain, QStringLiteral("Width"));
     RestoreWindowPlacement(ini, this, kMain, placed ? Settings::PlacementDefaults() : FirstStartPlacement(), true);
@@ -800,6 +813,7 @@ void TFormNavi::ApplySettings()
     m_settings.ReadSettingKeys(ini, m_tray->BalloonSupported);
     for (TFrameBid *f : Frames())
         ApplySettingsToFrame(f);
+    ShowListParts();
     ApplyListColors();
     ApplyFontSettings();
 

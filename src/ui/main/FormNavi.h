@@ -24,7 +24,10 @@ class QPlainTextEdit;
 class QTimer;
 class BidDownloadController;
 class DetailDownloadController;
+class ListCommandsController;
 class ListTabController;
+class ListWindowsController;
+class RowIconController;
 class SellerController;
 class WorkflowController;
 class JobHome;
@@ -75,6 +78,9 @@ public:
     WheelRule &Wheel() const { return *m_wheel; }
     TEndTimeRefresher &EndTimes() const { return *m_endTimes; }
     UpdateOffer &Updates() const { return *m_updates; }
+    ListCommandsController &ListCommands() const { return *m_listCommands; }
+    ListWindowsController &ListWindows() const { return *m_listWindows; }
+    RowIconController &RowIcons() const { return *m_rowIcons; }
     // The settings dialog while it is open.
     TFormSetting *SettingDialog() const;
     const MainWindowSettings &Settings() const { return m_settings; }
@@ -158,6 +164,11 @@ private:
     // list tabs (FormNaviDeals.cpp).
     void CreateDealParts();
     void RouteDealCommands();
+    // The list parts: find, copy, export, the windows on the selection and
+    // the row icons (FormNaviLists.cpp).
+    void CreateListParts();
+    void RouteListCommands();
+    void ShowListParts();
     void ReadLoginIds();
     void AccountChanged(const QString &loginId);
     void CheckDatabaseFile();
@@ -187,6 +198,9 @@ private:
     WheelRule *m_wheel = nullptr;
     TEndTimeRefresher *m_endTimes = nullptr;
     UpdateOffer *m_updates = nullptr;
+    ListCommandsController *m_listCommands = nullptr;
+    ListWindowsController *m_listWindows = nullptr;
+    RowIconController *m_rowIcons = nullptr;
     QPointer<TFormSetting> m_settingDialog;
     QTimer *m_tabLoadedTimer = nullptr;   // TimerSetReadBidDataFlg
     int m_tabLoadedTag = 0;

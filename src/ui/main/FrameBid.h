@@ -134,6 +134,8 @@ public:
     bool naviPanelVisible() const { return m_naviVisible; }
     void ToggleFindPanel();
     bool findPanelVisible() const { return m_findVisible; }
+    // The next (previous) row whose chosen column holds the find text.
+    void FindNext(bool forward);
     void RenameSellerInRows(const QString &sellerId, const QString &name);
     // Sorts by the sort column and direction; on column 0 the icon indexes
     // decide while Ctrl is held.
@@ -263,7 +265,6 @@ private:
     void ListViewBidContextPopup(const QPoint &pos);
     void ListViewBidNaviSelectItem();
     void ListViewBidNaviDblClick();
-    void FindNext(bool forward);
 
     QString m_tabId;
     QString m_loginId;
