@@ -203,6 +203,7 @@ void TFormNavi::CreateParts()
     m_tabPages.insert(MainTabTag, m_widgets->TabSheetBid);
     ConnectFrame(m_widgets->FrameBidMain);
     CreateDealParts();
+    CreatePostingParts();
     m_updates = new UpdateOffer(*this, this);
 }
 
@@ -291,6 +292,7 @@ void TFormNavi::RouteCommands()
             PageControlMainChange();
     });
     RouteDealCommands();
+    RoutePostingCommands();
 }
 
 void TFormNavi::OpenTemplateEditor(int kind)
@@ -587,6 +589,7 @@ void TFormNavi::ApplyActionRules()
     a.Enable(a.ActionNaviUnsealing, s.naviUnseal);
     a.Enable(a.ActionNaviUnunsealing, s.naviUnseal);
     a.Enable(a.ActionNaviReply, s.naviReceivedCommands);
+    a.Enable(a.ActionNaviMake, s.naviMake);
     a.Enable(a.ActionDeleteNavi, s.naviDelete);
     a.Enable(a.PopupMenuNaviListAllUnsealing, s.naviMenu && c.pageTag != NaviTabTag);
     a.Enable(a.PopupMenuNaviListAllUnunsealing, s.naviMenu && c.pageTag != NaviTabTag);

@@ -21,6 +21,9 @@ class QPlainTextEdit;
 class QTimer;
 class BidDownloadController;
 class DetailDownloadController;
+class EvaluationPostController;
+class NaviPostController;
+struct NaviMessageWindowData;
 class ListTabController;
 class SellerController;
 class WorkflowController;
@@ -72,6 +75,11 @@ public:
     WheelRule &Wheel() const { return *m_wheel; }
     TEndTimeRefresher &EndTimes() const { return *m_endTimes; }
     UpdateOffer &Updates() const { return *m_updates; }
+    NaviPostController &NaviPosts() const { return *m_naviPosts; }
+    EvaluationPostController &EvaluationPosts() const { return *m_evaluationPosts; }
+    // Opens the reply window for a message (reply) or its auction (a new
+    // post); `from`, a message window, gives it its place.
+    void OpenReplyWindow(const NaviMessageWindowData &data, bool reply, QWidget *from = nullptr);
     // The settings dialog while it is open.
     TFormSetting *SettingDialog() const;
     const MainWindowSettings &Settings() const { return m_settings; }
@@ -155,6 +163,10 @@ private:
     // list tabs (FormNaviDeals.cpp).
     void CreateDealParts();
     void RouteDealCommands();
+    // The posting parts: navi posts, the reply window, evaluations
+    // (FormNaviPosting.cpp).
+    void CreatePostingParts();
+    void RoutePostingCommands();
     void ReadLoginIds();
     void AccountChanged(const QString &loginId);
     void FormCloseQuery();
@@ -181,6 +193,8 @@ private:
     WheelRule *m_wheel = nullptr;
     TEndTimeRefresher *m_endTimes = nullptr;
     UpdateOffer *m_updates = nullptr;
+    NaviPostController *m_naviPosts = nullptr;
+    EvaluationPostController *m_evaluationPosts = nullptr;
     QPointer<TFormSetting> m_settingDialog;
     QTimer *m_tabLoadedTimer = nullptr;   // TimerSetReadBidDataFlg
     int m_tabLoadedTag = 0;
