@@ -31,6 +31,7 @@ struct NaviPostController::Run
     std::function<void()> pointOfNoReturn;
     std::function<void(int, const QString &)> completion;
     QStringList postedAids, postedTitles, postedSellers;
+    bool stopRequested = false;  // a stop that came before the worker
 };
 
 namespace {
@@ -224,6 +225,8 @@ void NaviPostController::startJob(Run *run)
     for (const NaviSingleRequest &r : std::as_const(run->items))
         worker->Items.append({r.aid, r.title, r.sellerId, r.subjectKind, r.text, r.flags});
     m_worker = worker;
+    if (run->stopRequested)
+        worker->RequestStop();
     connect(worker, &ThreadPostSequence::itemRequested, this, &NaviPostController::postItem);
 
     const QString question = run->batch ? QStringLiteral("一括送信を中止しますか？") : QStringLiteral("送信を中止しますか？");
@@ -328,6 +331,8 @@ void NaviPostController::Resume()
 
 void NaviPostController::RequestStop()
 {
+    if (m_run)
+        m_run->stopRequested = true;
     if (!m_worker)
         return;
     m_worker->RequestStop();
