@@ -111,7 +111,9 @@ private slots:
         QCOMPARE(reply->windowTitle(), QStringLiteral("返信：落札品 a2"));
         QCOMPARE(reply->ListViewNavi->topLevelItemCount(), 0);  // not downloaded yet
         reply->CheckBoxFlg[1]->setChecked(true);  // paid
-        const QString text = QStringLiteral("お世話になります。\n本日入金しました。～よろしくお願いします。");
+        // Quotes, backslashes and markup stay text on their way into the page.
+        const QString text = QStringLiteral("お世話になります。\n本日入金しました。～よろしくお願いします。\n"
+                                            "'); alert(1); // \"</textarea>\\ ${x}");
         QPointer<TFormReply> guard(reply);
         QVERIFY(send(reply, 2, text));
         QVERIFY(!guard);  // a confirmed post closes the window

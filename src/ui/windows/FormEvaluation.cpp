@@ -83,6 +83,11 @@ TFormEvaluation::TFormEvaluation(const EvaluationWindowData &data, const MainWin
     EditDisplayName->setText(m_data.sellerName);
 }
 
+TFormEvaluationWrite *TFormEvaluation::WriteWindow() const
+{
+    return m_write;
+}
+
 TFormEvaluation::~TFormEvaluation()
 {
     delete m_write;

@@ -52,7 +52,7 @@ public:
 
     const EvaluationWindowData &data() const { return m_data; }
     bool Sending() const { return m_sending; }
-    TFormEvaluationWrite *WriteWindow() const { return m_write; }
+    TFormEvaluationWrite *WriteWindow() const;
 
     QAction *ActionSend = nullptr;  // 評価送信(&N)
     QAction *ActionStop = nullptr;  // 評価中止(&S)
