@@ -15,6 +15,17 @@ void ThreadPostSequence::ItemDone(int index, int status, const QString &resultTe
 
 void ThreadPostSequence::ItemFinished(int, int, const QString &) {}
 
+void ThreadPostSequence::ReportItem(const QString &aid, const QString &sellerId, int status,
+                                    const QString &resultText, const QString &doneText)
+{
+    if (status == PostStatus::Posted)
+        Message(aid + QStringLiteral("：") + doneText + QStringLiteral("(") + sellerId + QStringLiteral(")"));
+    else if (status == PostStatus::Stopped)
+        Message(QStringLiteral("一括送信を中止しました。"));
+    else
+        Message(aid + QStringLiteral("(") + sellerId + QStringLiteral(")：") + resultText);
+}
+
 void ThreadPostSequence::Work()
 {
     const int count = ItemCount();

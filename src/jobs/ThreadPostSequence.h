@@ -47,6 +47,10 @@ protected:
     virtual int ItemCount() const = 0;
     // After an item: its lines for the message list (batch workers).
     virtual void ItemFinished(int index, int status, const QString &resultText);
+    // The batch's line for an item: `doneText` after a confirmed post, the
+    // stop line, or the item named with its result text.
+    void ReportItem(const QString &aid, const QString &sellerId, int status, const QString &resultText,
+                    const QString &doneText);
     void Work() override;
 
 private:

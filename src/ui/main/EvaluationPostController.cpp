@@ -6,6 +6,7 @@
 #include "storage/EvaluationTemplateTable.h"
 #include "storage/MainWindowSettings.h"
 #include "templates/ShiftJisCheck.h"
+#include "ui/main/BatchStart.h"
 #include "ui/main/FrameBid.h"
 #include "ui/main/JobHome.h"
 #include "ui/main/MainActions.h"
@@ -40,17 +41,9 @@ EvaluationPostController::~EvaluationPostController()
 bool EvaluationPostController::StartEvaluationBatch(const QString &templateName)
 {
     TFrameBid *frame = m_activeFrame ? m_activeFrame() : nullptr;
-    const QList<int> selected = frame ? frame->selectedRows() : QList<int>();
-    if (selected.isEmpty()) {
-        m_shell.AddMessage(QStringLiteral("行を選択してください"));
-        return false;
-    }
-    if (m_jobs.Busy() || m_running) {
-        m_shell.AddMessage(QStringLiteral("ダウンロード中です。送信できません。"));
-        return false;
-    }
-    if (!Ask(QStringLiteral("テンプレート【") + templateName + QStringLiteral("】\n\r")
-             + QStringLiteral("選択行に評価を一括送信しますか？")))
+    const QList<int> selected = BatchStart::ConfirmedRows(m_shell, frame, m_jobs.Busy() || m_running, templateName,
+                                                          QStringLiteral("選択行に評価を一括送信しますか？"), Ask);
+    if (selected.isEmpty())
         return false;
     EvaluationTemplateRow t;
     if (!EvaluationTemplateTable().Find(templateName, &t) || t.evaluation < 0

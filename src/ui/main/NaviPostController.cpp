@@ -6,6 +6,7 @@
 #include "storage/MainWindowSettings.h"
 #include "templates/DealNavi.h"
 #include "templates/ShiftJisCheck.h"
+#include "ui/main/BatchStart.h"
 #include "ui/main/FrameBid.h"
 #include "ui/main/JobHome.h"
 #include "ui/main/MainActions.h"
@@ -71,17 +72,9 @@ bool NaviPostController::Sending() const
 bool NaviPostController::StartNaviBatch(const QString &templateName)
 {
     TFrameBid *frame = m_activeFrame ? m_activeFrame() : nullptr;
-    const QList<int> selected = frame ? frame->selectedRows() : QList<int>();
-    if (selected.isEmpty()) {
-        m_shell.AddMessage(QStringLiteral("行を選択してください"));
-        return false;
-    }
-    if (m_jobs.Busy() || m_run) {
-        m_shell.AddMessage(QStringLiteral("ダウンロード中です。送信できません。"));
-        return false;
-    }
-    if (!Ask(QStringLiteral("テンプレート【") + templateName + QStringLiteral("】\n\r")
-             + QStringLiteral("選択行に取引ナビを一括送信しますか？")))
+    const QList<int> selected = BatchStart::ConfirmedRows(m_shell, frame, m_jobs.Busy() || m_run, templateName,
+                                                          QStringLiteral("選択行に取引ナビを一括送信しますか？"), Ask);
+    if (selected.isEmpty())
         return false;
     m_shell.AddMessage(QStringLiteral("取引ナビ一括送信開始…"));
 

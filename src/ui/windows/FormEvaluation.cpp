@@ -12,6 +12,7 @@
 #include "ui/WindowPlacement.h"
 #include "ui/windows/EvaluationPostSteps.h"
 #include "ui/windows/FormEvaluationWrite.h"
+#include "ui/windows/PostingFormParts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -49,12 +50,7 @@ TFormEvaluation::TFormEvaluation(const EvaluationWindowData &data, const MainWin
     ShowError = [this](const QString &caption, const QString &text) { QMessageBox::critical(this, caption, text); };
 
     auto action = [this](const QString &text, const QKeySequence &key, const char *name) {
-        auto *a = new QAction(text, this);
-        a->setObjectName(QLatin1String(name));
-        if (!key.isEmpty())
-            a->setShortcut(key);
-        addAction(a);
-        return a;
+        return PostingFormParts::AddAction(this, text, key, name);
     };
     ActionSend = action(QStringLiteral("評価送信(&N)"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), "ActionMainTransmission");
     ActionStop = action(QStringLiteral("評価中止(&S)"), QKeySequence(Qt::Key_Escape), "ActionMainTransmissionStop");
@@ -97,27 +93,11 @@ void TFormEvaluation::buildLayout()
 {
     auto *central = new QWidget(this);
     auto *outer = new QVBoxLayout(central);
-    auto *info = new QGridLayout;
-    auto edit = [](const char *name) {
-        auto *e = new QLineEdit;
-        e->setObjectName(QLatin1String(name));
-        e->setReadOnly(true);
-        return e;
-    };
-    EditAid = edit("EditAid");
-    EditTitle = edit("EditTitle");
-    EditDisplayId = edit("EditDisplayId");
-    EditDisplayName = edit("EditDisplayName");
-    info->addWidget(new QLabel(QStringLiteral("商品ID：")), 0, 0);
-    info->addWidget(EditAid, 0, 1);
-    info->addWidget(new QLabel(QStringLiteral("商品名：")), 0, 2);
-    info->addWidget(EditTitle, 0, 3);
-    info->addWidget(new QLabel(QStringLiteral("出品者ID：")), 1, 0);
-    info->addWidget(EditDisplayId, 1, 1);
-    info->addWidget(new QLabel(QStringLiteral("出品者：")), 1, 2);
-    info->addWidget(EditDisplayName, 1, 3);
-    info->setColumnStretch(3, 1);
-    outer->addLayout(info);
+    EditAid = PostingFormParts::ReadOnlyEdit("EditAid");
+    EditTitle = PostingFormParts::ReadOnlyEdit("EditTitle");
+    EditDisplayId = PostingFormParts::ReadOnlyEdit("EditDisplayId");
+    EditDisplayName = PostingFormParts::ReadOnlyEdit("EditDisplayName");
+    outer->addLayout(PostingFormParts::DealInfo(EditAid, EditTitle, nullptr, EditDisplayId, EditDisplayName));
 
     auto *option = new QHBoxLayout;
     option->addWidget(new QLabel(QStringLiteral("評価：")));
@@ -132,21 +112,11 @@ void TFormEvaluation::buildLayout()
     option->addStretch();
     outer->addLayout(option);
 
-    auto *flags = new QHBoxLayout;
-    const char *names[5] = {"CheckBoxFlgFirst", "CheckBoxFlgPayment", "CheckBoxFlgReceipt", "CheckBoxFlgEvaluation",
-                            "CheckBoxFlgEnd"};
-    const QStringList captions = {QStringLiteral("住所連絡更新"), QStringLiteral("入金更新"), QStringLiteral("受取り更新"),
-                                  QStringLiteral("評価更新"), QStringLiteral("終了更新")};
-    for (int i = 0; i < 5; ++i) {
-        CheckBoxFlg[i] = new QCheckBox(captions.at(i));
-        CheckBoxFlg[i]->setObjectName(QLatin1String(names[i]));
-        flags->addWidget(CheckBoxFlg[i]);
-    }
-    CheckBoxFlgPluralUpdate = new QCheckBox(QStringLiteral("リスト表示中の同一落札者行も更新"));
-    CheckBoxFlgPluralUpdate->setObjectName(QStringLiteral("CheckBoxFlgPluralUpdate"));
-    flags->addWidget(CheckBoxFlgPluralUpdate);
-    flags->addStretch();
-    outer->addLayout(flags);
+    outer->addLayout(PostingFormParts::FlagBoxes(
+        CheckBoxFlg, &CheckBoxFlgPluralUpdate,
+        {QStringLiteral("住所連絡更新"), QStringLiteral("入金更新"), QStringLiteral("受取り更新"),
+         QStringLiteral("評価更新"), QStringLiteral("終了更新")},
+        QStringLiteral("リスト表示中の同一落札者行も更新")));
 
     auto *split = new QSplitter(Qt::Horizontal);
     TreeViewTemplate = new QTreeWidget;
@@ -210,14 +180,7 @@ void TFormEvaluation::fillTemplates()
 
 void TFormEvaluation::fillFlagPanels()
 {
-    QSqlQuery q = BoundQuery::Run(QStringLiteral("SELECT FirstFlg,PaymentFlg,ReceiptFlg,EvaluationFlg,EndFlg FROM T_BidData "
-                                                 "WHERE Aid=:AID AND LoginId=:LOGINID"),
-                                  {{":AID", m_data.auctionId}, {":LOGINID", m_data.loginId}});
-    const bool found = q.next();
-    const QStringList labels = Tessaly::FlagLabels();
-    for (int i = 0; i < 5; ++i)
-        StatusPanels[i + 1]->setText(labels.value(i)
-                                     + (found && !q.value(i).toString().isEmpty() ? QStringLiteral("●") : QString()));
+    PostingFormParts::ShowStoredFlags(StatusPanels + 1, m_data.loginId, m_data.auctionId);
 }
 
 void TFormEvaluation::LoadTemplate(const QString &name)

@@ -13,6 +13,7 @@
 #include "templates/TemplateImages.h"
 #include "ui/WindowPlacement.h"
 #include "ui/main/NaviPostController.h"
+#include "ui/windows/PostingFormParts.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -80,12 +81,7 @@ TFormReply::~TFormReply() = default;
 void TFormReply::buildActions()
 {
     auto action = [this](const QString &text, const QKeySequence &key, const char *name) {
-        auto *a = new QAction(text, this);
-        a->setObjectName(QLatin1String(name));
-        if (!key.isEmpty())
-            a->setShortcut(key);
-        addAction(a);
-        return a;
+        return PostingFormParts::AddAction(this, text, key, name);
     };
     ActionSend = action(QStringLiteral("送信(&N)"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), "ActionMainTransmission");
     ActionStop = action(QStringLiteral("送信中止(&S)"), QKeySequence(Qt::Key_Escape), "ActionMainTransmissionStop");
@@ -131,30 +127,12 @@ void TFormReply::buildLayout()
     outer->setContentsMargins(4, 4, 4, 4);
 
     // Auction and seller.
-    auto *info = new QGridLayout;
-    auto edit = [](const char *name) {
-        auto *e = new QLineEdit;
-        e->setObjectName(QLatin1String(name));
-        e->setReadOnly(true);
-        return e;
-    };
-    EditAid = edit("EditAid");
-    EditTitle = edit("EditTitle");
-    EditPrice = edit("EditPrice");
-    EditDisplayId = edit("EditDisplayId");
-    EditDisplayName = edit("EditDisplayName");
-    info->addWidget(new QLabel(QStringLiteral("商品ID：")), 0, 0);
-    info->addWidget(EditAid, 0, 1);
-    info->addWidget(new QLabel(QStringLiteral("商品名：")), 0, 2);
-    info->addWidget(EditTitle, 0, 3);
-    info->addWidget(new QLabel(QStringLiteral("価格：")), 0, 4);
-    info->addWidget(EditPrice, 0, 5);
-    info->addWidget(new QLabel(QStringLiteral("出品者ID：")), 1, 0);
-    info->addWidget(EditDisplayId, 1, 1);
-    info->addWidget(new QLabel(QStringLiteral("出品者：")), 1, 2);
-    info->addWidget(EditDisplayName, 1, 3);
-    info->setColumnStretch(3, 1);
-    outer->addLayout(info);
+    EditAid = PostingFormParts::ReadOnlyEdit("EditAid");
+    EditTitle = PostingFormParts::ReadOnlyEdit("EditTitle");
+    EditPrice = PostingFormParts::ReadOnlyEdit("EditPrice");
+    EditDisplayId = PostingFormParts::ReadOnlyEdit("EditDisplayId");
+    EditDisplayName = PostingFormParts::ReadOnlyEdit("EditDisplayName");
+    outer->addLayout(PostingFormParts::DealInfo(EditAid, EditTitle, EditPrice, EditDisplayId, EditDisplayName));
 
     // The auction's messages and the one answered.
     m_naviStrip = new QSplitter(Qt::Horizontal);
@@ -187,22 +165,11 @@ void TFormReply::buildLayout()
     auto *right = new QWidget;
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    auto *flags = new QHBoxLayout;
-    const char *flagNames[5] = {"CheckBoxFlgFirst", "CheckBoxFlgPayment", "CheckBoxFlgReceipt",
-                                "CheckBoxFlgEvaluation", "CheckBoxFlgEnd"};
-    const QStringList flagCaptions = {QStringLiteral("住所連絡更新"), QStringLiteral("支払い更新"),
-                                      QStringLiteral("受取り更新"), QStringLiteral("評価更新"),
-                                      QStringLiteral("終了更新")};
-    for (int i = 0; i < 5; ++i) {
-        CheckBoxFlg[i] = new QCheckBox(flagCaptions.at(i));
-        CheckBoxFlg[i]->setObjectName(QLatin1String(flagNames[i]));
-        flags->addWidget(CheckBoxFlg[i]);
-    }
-    CheckBoxFlgPluralUpdate = new QCheckBox(QStringLiteral("リスト表示中の同一出品者行も更新"));
-    CheckBoxFlgPluralUpdate->setObjectName(QStringLiteral("CheckBoxFlgPluralUpdate"));
-    flags->addWidget(CheckBoxFlgPluralUpdate);
-    flags->addStretch();
-    rightLayout->addLayout(flags);
+    rightLayout->addLayout(PostingFormParts::FlagBoxes(
+        CheckBoxFlg, &CheckBoxFlgPluralUpdate,
+        {QStringLiteral("住所連絡更新"), QStringLiteral("支払い更新"), QStringLiteral("受取り更新"),
+         QStringLiteral("評価更新"), QStringLiteral("終了更新")},
+        QStringLiteral("リスト表示中の同一出品者行も更新")));
     auto *subjects = new QHBoxLayout;
     SubjectGroup = new QButtonGroup(this);
     for (int code = 1; code <= 4; ++code) {
@@ -306,18 +273,9 @@ void TFormReply::showEvent(QShowEvent *event)
 
 void TFormReply::fillFlagPanels()
 {
-    QSqlQuery q = BoundQuery::Run(
-        QStringLiteral("SELECT Price,FirstFlg,PaymentFlg,ReceiptFlg,EvaluationFlg,EndFlg FROM T_BidData "
-                       "WHERE Aid=:AID AND LoginId=:LOGINID"),
-        {{":AID", m_data.auctionId}, {":LOGINID", m_data.loginId}});
-    const bool found = q.next();
-    const QStringList labels = Tessaly::FlagLabels();
-    for (int i = 0; i < 5; ++i) {
-        const bool set = found && !q.value(i + 1).toString().isEmpty();
-        StatusPanels[i + 1]->setText(labels.value(i) + (set ? QStringLiteral("●") : QString()));
-    }
-    if (found)
-        EditPrice->setText(q.value(0).toString());
+    const QString price = PostingFormParts::ShowStoredFlags(StatusPanels + 1, m_data.loginId, m_data.auctionId);
+    if (!price.isEmpty())
+        EditPrice->setText(price);
 }
 
 void TFormReply::fillNaviList()
