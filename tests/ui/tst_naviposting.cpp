@@ -11,6 +11,7 @@
 #include "ui/main/NaviPanelController.h"
 #include "ui/main/NaviPostController.h"
 #include "ui/windows/FormNaviMessage.h"
+#include "ui/main/MainActions.h"
 #include "ui/windows/FormReply.h"
 #include "site/PasswordStore.h"
 
@@ -319,34 +320,31 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("a2(seller_b)：取引ナビの投稿フォームが見つかりません。送信していません。")));
     }
 
-    void messageWindowOpensTheReplyWindow()
+    void messageWindowOpensTheReplyWindowInItsPlace()
     {
         QVERIFY(open(m_f, site(threeDeals())));
-        NaviMessageWindowData data;
-        data.loginId = Buyer;
-        data.title = QStringLiteral("落札品 a1");
-        data.auctionId = QStringLiteral("a1");
-        data.sellerId = QStringLiteral("seller_a");
-        data.message = QStringLiteral("a1 の連絡 1");
-        data.number = 1;
-        data.iconIndex = 1;
-        auto *message = new TFormNaviMessage(data, w().Settings(), 9);
-        // As the panel wires it.
-        QObject::connect(message->ActionReply, &QAction::triggered, message, [this, message] {
-            w().OpenReplyWindow(message->data(), true, message);
-            message->close();
-        });
-        message->setAttribute(Qt::WA_DeleteOnClose);
-        message->show();
-        message->ActionReply->setEnabled(true);
+        selectRows(frame(), {QStringLiteral("a1")});
+        QVERIFY(m_f->runJob([&] { return w().NaviDownloads().DownloadSelected(); }));
+        QTRY_COMPARE(frame()->naviAid(), QStringLiteral("a1"));
+        QTreeView *navi = frame()->naviListView();
+        QTRY_VERIFY(navi->model()->rowCount() > 0);
+        navi->selectionModel()->setCurrentIndex(navi->model()->index(0, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        w().Actions().ActionNaviOpenMessage->trigger();
+        QCOMPARE(w().NaviPanel().messageWindows().size(), 1);
+        TFormNaviMessage *message = w().NaviPanel().messageWindows().first();
+        message->setGeometry(150, 160, 820, 520);
+        const QRect where = message->geometry();
         message->ActionReply->trigger();
+        QTRY_VERIFY(w().NaviPanel().messageWindows().isEmpty());
         TFormReply *reply = findWindow<TFormReply>();
         QVERIFY(reply);
         QCOMPARE(reply->windowTitle(), QStringLiteral("返信：落札品 a1"));
         QCOMPARE(reply->MemoReplyMessage->toPlainText(), QStringLiteral("a1 の連絡 1"));
-        // Quoting the answered message.
+        QCOMPARE(reply->geometry(), where);
+        QCOMPARE(reply->ListViewNavi->topLevelItemCount(), 1);
+        // Quoting the answered message puts the marks before every line.
         reply->MemoReplyMessage->selectAll();
-        reply->MemoMessage->clear();
         reply->Quote(true);
         QCOMPARE(reply->MemoMessage->toPlainText(), QStringLiteral("＞ a1 の連絡 1"));
     }
