@@ -47,6 +47,7 @@ struct States
     bool naviOpenMessage = false;  // ActionNaviOpenMessage
     bool naviUnseal = false;       // ActionNaviUnsealing, ActionNaviUnunsealing
     bool naviReceivedCommands = false; // ActionNaviReply
+    bool naviMake = false;         // ActionNaviMake: a new post (the send itself waits for the job)
     bool naviDelete = false;       // ActionDeleteNavi (a list tab's navi panel shows an auction)
     bool folderNew = false;        // "フォルダ新規作成(&N)"
     bool folderEdit = false;       // ActionTreeNaviReNameFolder, ActionTreeNaviDeleteFolder

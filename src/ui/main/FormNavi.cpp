@@ -208,6 +208,7 @@ void TFormNavi::CreateParts()
     ConnectFrame(m_widgets->FrameBidMain);
     CreateDealParts();
     CreateListParts();
+    CreatePostingParts();
     m_updates = new UpdateOffer(*this, this);
 }
 
@@ -293,6 +294,7 @@ void TFormNavi::RouteCommands()
     });
     RouteDealCommands();
     RouteListCommands();
+    RoutePostingCommands();
 }
 
 void TFormNavi::OpenTemplateEditor(int kind)
@@ -604,6 +606,7 @@ void TFormNavi::ApplyActionRules()
     a.Enable(a.ActionNaviUnsealing, s.naviUnseal);
     a.Enable(a.ActionNaviUnunsealing, s.naviUnseal);
     a.Enable(a.ActionNaviReply, s.naviReceivedCommands);
+    a.Enable(a.ActionNaviMake, s.naviMake);
     a.Enable(a.ActionDeleteNavi, s.naviDelete);
     a.Enable(a.PopupMenuNaviListAllUnsealing, s.naviMenu && c.pageTag != NaviTabTag);
     a.Enable(a.PopupMenuNaviListAllUnunsealing, s.naviMenu && c.pageTag != NaviTabTag);

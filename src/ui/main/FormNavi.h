@@ -25,6 +25,9 @@ class QTimer;
 class BidDownloadController;
 class DetailDownloadController;
 class ListCommandsController;
+class EvaluationPostController;
+class NaviPostController;
+struct NaviMessageWindowData;
 class ListTabController;
 class ListWindowsController;
 class RowIconController;
@@ -81,6 +84,11 @@ public:
     ListCommandsController &ListCommands() const { return *m_listCommands; }
     ListWindowsController &ListWindows() const { return *m_listWindows; }
     RowIconController &RowIcons() const { return *m_rowIcons; }
+    NaviPostController &NaviPosts() const { return *m_naviPosts; }
+    EvaluationPostController &EvaluationPosts() const { return *m_evaluationPosts; }
+    // Opens the reply window for a message (reply) or its auction (a new
+    // post); `from`, a message window, gives it its place.
+    void OpenReplyWindow(const NaviMessageWindowData &data, bool reply, QWidget *from = nullptr);
     // The settings dialog while it is open.
     TFormSetting *SettingDialog() const;
     const MainWindowSettings &Settings() const { return m_settings; }
@@ -169,6 +177,10 @@ private:
     void CreateListParts();
     void RouteListCommands();
     void ShowListParts();
+    // The posting parts: navi posts, the reply window, evaluations
+    // (FormNaviPosting.cpp).
+    void CreatePostingParts();
+    void RoutePostingCommands();
     void ReadLoginIds();
     void AccountChanged(const QString &loginId);
     void CheckDatabaseFile();
@@ -201,6 +213,8 @@ private:
     ListCommandsController *m_listCommands = nullptr;
     ListWindowsController *m_listWindows = nullptr;
     RowIconController *m_rowIcons = nullptr;
+    NaviPostController *m_naviPosts = nullptr;
+    EvaluationPostController *m_evaluationPosts = nullptr;
     QPointer<TFormSetting> m_settingDialog;
     QTimer *m_tabLoadedTimer = nullptr;   // TimerSetReadBidDataFlg
     int m_tabLoadedTag = 0;
