@@ -1,10 +1,13 @@
 // The demo run: its made-up accounts are registered once (the first as the
 // main login), their passwords are kept for the run only and leave the
-// environment, and the user's keyring is never touched.
+// environment, and the user's keyring is never touched; a first demo start
+// gets a few templates to post with.
 #include "core/Constants.h"
 #include "site/PasswordStore.h"
 #include "storage/Database.h"
+#include "storage/EvaluationTemplateTable.h"
 #include "storage/LoginIdTable.h"
+#include "storage/NaviTemplateTable.h"
 #include "ui/main/DemoMode.h"
 
 #include <QDir>
@@ -50,6 +53,12 @@ private slots:
         Db::Exec(q);
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 0);
+
+        // The starter templates, made once although the demo started twice.
+        const auto naviRows = NaviTemplateTable().AllRows();
+        QCOMPARE(naviRows.size(), 4);
+        QCOMPARE(std::count_if(naviRows.begin(), naviRows.end(), [](const NaviTemplateRow &r) { return r.folder; }), 1);
+        QCOMPARE(EvaluationTemplateTable().Names().size(), 2);
         Db::CloseMainDatabase();
     }
 };
