@@ -277,6 +277,21 @@ void NaviMessageListModel::showOpened(const QString &auctionId, int number, bool
     emitRowsChanged(row, row);
 }
 
+void NaviMessageListModel::showSellerName(const QString &sellerId, const QString &name)
+{
+    int first = -1, last = -1;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        NaviMessageRow &r = m_rows[row];
+        if (r.displayId.compare(sellerId, Qt::CaseInsensitive) != 0 || r.name == name)
+            continue;
+        r.name = name;
+        first = first < 0 ? row : first;
+        last = row;
+    }
+    if (first >= 0)
+        emitRowsChanged(first, last);
+}
+
 MoveChange NaviMessageListModel::moveToFolder(const QList<int> &rows, const QString &targetFolderId)
 {
     QList<int> listed;

@@ -70,6 +70,9 @@ public:
     // Shows a change stored elsewhere (the same message opened in another
     // list) without writing.
     void showOpened(const QString &auctionId, int number, bool opened);
+    // Shows a seller's name saved elsewhere in the name column of every row of
+    // that seller (IDs compared without case), without writing.
+    void showSellerName(const QString &sellerId, const QString &name);
     // Files the messages of `rows` in another folder of the same kind and
     // takes them out of the list (folder layout only).
     MoveChange moveToFolder(const QList<int> &rows, const QString &targetFolderId);

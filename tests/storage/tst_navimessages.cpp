@@ -95,6 +95,13 @@ private slots:
         model.sort(0, Qt::DescendingOrder);
         QCOMPARE(columnTexts(model, 5).first(), QStringLiteral("4"));
 
+        // A seller's name saved in the seller panel shows on every row of
+        // that seller at once.
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.showSellerName(QStringLiteral("seller-a1"), QStringLiteral("山田 花子"));
+        QCOMPARE(columnTexts(model, 4), QStringList(5, QStringLiteral("山田 花子")));
+        QCOMPARE(changed.size(), 1);
+
         model.loadFolder(Buyer, QStringLiteral("001"), 1);
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("送信先"));

@@ -14,6 +14,8 @@
 #include "ui/main/MainActions.h"
 #include "ui/main/MainWidgets.h"
 #include "ui/main/RowIconController.h"
+#include "storage/NaviMessageListModel.h"
+#include "ui/main/NaviPanelController.h"
 #include "ui/main/SellerController.h"
 #include "ui/main/Session.h"
 #include "ui/main/WorkflowController.h"
@@ -73,6 +75,10 @@ void TFormNavi::SetUpTabFrame(TFrameBid *frame)
 void TFormNavi::RouteDealCommands()
 {
     MainActions &a = *m_actions;
+    // A seller's saved name shows in the navi tab's list as in the won lists.
+    connect(m_seller, &SellerController::sellerRenamed, this, [this](const QString &id, const QString &name) {
+        m_naviPanel->messages()->showSellerName(id, name);
+    });
 
     connect(a.ActionBidDetailedDownload, &QAction::triggered, this, [this] { m_details->DownloadSelected(); });
     connect(a.ActionBidPromptDecisionDownload, &QAction::triggered, this,
