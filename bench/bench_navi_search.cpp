@@ -109,6 +109,18 @@ int bareScan(const QString &text)
     return sink >= 0 ? rows : -rows;
 }
 
+// What the search window reads before it shows its first portion of hits: a
+// search narrowed by the index finds every hit's row first; one that reads
+// every message reads only until it has a portion.
+int firstPortion(const QString &text)
+{
+    NaviSearchConditions c;
+    c.message = text;
+    const QVector<qint64> rows = NaviSearchTable::ReadsEveryMessage(c) ? NaviSearchTable::FindRowIdsAfter(c, 0, 500)
+                                                                       : NaviSearchTable::FindRowIds(c).mid(0, 500);
+    return int(NaviSearchTable::LoadHits(rows).size());
+}
+
 // What the search window reads: the hits' rows, then the hits in portions.
 int indexedSearch(const QString &text, NaviTextLookup *lookup)
 {
@@ -159,14 +171,16 @@ int main(int argc, char **argv)
         {"everyday phrase (most messages)", QStringLiteral("お世話になって")},
     };
     const int rounds = 7;
-    out << "text | hits | lookup | median indexed ms | median bare LIKE ms | ratio indexed/bare\n";
+    out << "text | hits | lookup | median indexed ms | median bare LIKE ms | ratio indexed/bare"
+           " | median ms to the first 500 hits shown\n";
     for (const Case &c : cases) {
-        std::vector<qint64> bare, indexed;
+        std::vector<qint64> bare, indexed, first;
         int bareRows = 0, hits = 0;
         NaviTextLookup lookup = NaviTextLookup::None;
         for (int r = 0; r < rounds; ++r) {
             auto runBare = [&] { bare.push_back(timed([&] { bareRows = bareScan(c.text); })); };
             auto runIndexed = [&] { indexed.push_back(timed([&] { hits = indexedSearch(c.text, &lookup); })); };
+            first.push_back(timed([&] { firstPortion(c.text); }));
             if (r % 2 == 0) {
                 runBare();
                 runIndexed();
@@ -177,7 +191,7 @@ int main(int argc, char **argv)
         }
         out << c.what << " \"" << c.text << "\" | " << hits << (hits == bareRows ? "" : " (bare differs!)") << " | "
             << lookupName(lookup) << " | " << median(indexed) / 1e6 << " | " << median(bare) / 1e6 << " | "
-            << double(median(indexed)) / double(median(bare)) << "\n";
+            << double(median(indexed)) / double(median(bare)) << " | " << median(first) / 1e6 << "\n";
     }
     return 0;
 }

@@ -113,6 +113,27 @@ QStringList NaviSearchTable::LoginIds()
 
 QVector<qint64> NaviSearchTable::FindRowIds(const NaviSearchConditions &c, NaviTextLookup *lookup)
 {
+    return findRows(c, lookup, -1, 0);
+}
+
+bool NaviSearchTable::ReadsEveryMessage(const NaviSearchConditions &c)
+{
+    return c.message.isEmpty() || indexQuery(c.message).isEmpty();
+}
+
+QVector<qint64> NaviSearchTable::FindRowIdsAfter(const NaviSearchConditions &c, qint64 after, int limit)
+{
+    return findRows(c, nullptr, after, std::max(1, limit));
+}
+
+qint64 NaviSearchTable::LastRowId()
+{
+    return storedMessages();
+}
+
+QVector<qint64> NaviSearchTable::findRows(const NaviSearchConditions &c, NaviTextLookup *lookup, qint64 after,
+                                          int limit)
+{
     if (lookup)
         *lookup = NaviTextLookup::None;
     // The joins only where a condition reads the title or the writer.
@@ -146,7 +167,11 @@ QVector<qint64> NaviSearchTable::FindRowIds(const NaviSearchConditions &c, NaviT
         if (lookup)
             *lookup = match.isEmpty() ? NaviTextLookup::Scan : NaviTextLookup::Index;
     }
+    if (after >= 0)
+        sql += QStringLiteral(" AND T_Navi.rowid>%1").arg(after);   // the database's own integer
     sql += QStringLiteral(" ORDER BY T_Navi.rowid");
+    if (limit > 0)
+        sql += QStringLiteral(" LIMIT %1").arg(limit);
 
     QSqlQuery q = Db::CreateQuery(sql);
     for (const auto &v : values)

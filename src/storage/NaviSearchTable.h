@@ -44,10 +44,23 @@ public:
     // Db::DatabaseError when a statement fails.
     static QVector<qint64> FindRowIds(const NaviSearchConditions &conditions,
                                       NaviTextLookup *lookup = nullptr);
+    // True when no index narrows the search, so that finding every hit means
+    // reading every message: such a search is better read a portion at a
+    // time with FindRowIdsAfter, which gives its first hits at once.
+    static bool ReadsEveryMessage(const NaviSearchConditions &conditions);
+    // At most `limit` of the rows FindRowIds gives, those after row `after`.
+    static QVector<qint64> FindRowIdsAfter(const NaviSearchConditions &conditions, qint64 after, int limit);
+    // The highest stored row number (0 when there are no messages).
+    static qint64 LastRowId();
     // The hits of some of those rows (rows deleted meanwhile are left out), in
     // the order given.
     static QVector<NaviSearchHit> LoadHits(const QVector<qint64> &rowIds);
     // The five workflow flags of an auction of the login (empty texts when it
     // is not stored).
     static QStringList AuctionFlags(const QString &loginId, const QString &auctionId);
+
+private:
+    // The rows after `after` (all when negative), at most `limit` (all when 0).
+    static QVector<qint64> findRows(const NaviSearchConditions &conditions, NaviTextLookup *lookup, qint64 after,
+                                    int limit);
 };

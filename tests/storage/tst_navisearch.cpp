@@ -173,9 +173,16 @@ private slots:
             NaviSearchConditions c;
             c.message = piece;
             NaviTextLookup lookup = NaviTextLookup::None;
-            NaviSearchTable::FindRowIds(c, &lookup);
+            const QVector<qint64> rows = NaviSearchTable::FindRowIds(c, &lookup);
             QCOMPARE(keysOf(c), scanned(piece));
             ++used[lookup == NaviTextLookup::Index ? 0 : 1];
+            QCOMPARE(NaviSearchTable::ReadsEveryMessage(c), lookup == NaviTextLookup::Scan);
+            // Read two rows at a time, the same rows.
+            QVector<qint64> portions;
+            for (QVector<qint64> part = NaviSearchTable::FindRowIdsAfter(c, 0, 2); !part.isEmpty();
+                 part = NaviSearchTable::FindRowIdsAfter(c, part.last(), 2))
+                portions += part;
+            QCOMPARE(portions, rows);
         }
         // Both ways were taken: held by few messages, the index; by many, the scan.
         QVERIFY(used[0] > 0);

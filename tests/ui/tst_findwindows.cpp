@@ -89,12 +89,14 @@ private slots:
         QCOMPARE(w.ComboBoxLoginId->currentText(), QStringLiteral("buyer"));
         w.EditMessage->setText(QStringLiteral("発送"));
         w.Search();
+        QTRY_VERIFY(!w.searching());
         QCOMPARE(w.Hits->model()->rowCount(), 1);
         QCOMPARE(w.StatusPanels[0]->text(), QStringLiteral("件数：1"));
         QCOMPARE(w.Hits->model()->message(0).title, QStringLiteral("title a1"));
 
         w.ComboBoxLoginId->setCurrentIndex(0);   // 指定なし: every login
         w.Search();
+        QTRY_VERIFY(!w.searching());
         QCOMPARE(w.Hits->model()->rowCount(), 2);
 
         QString error;
@@ -126,8 +128,14 @@ private slots:
         w.ActionSearchStop->trigger();   // idle: nothing to stop
         QCOMPARE(asked, 0);
         w.EditMessage->setText(QStringLiteral("大量"));
-        QTimer::singleShot(0, &w, [&w] { w.ActionSearchStop->trigger(); });
+        // Esc as soon as the first hits are listed.
+        QMetaObject::Connection once = connect(w.Hits->model(), &QAbstractItemModel::rowsInserted, &w, [&] {
+            disconnect(once);
+            w.ActionSearchStop->trigger();
+        });
         w.Search();
+        QVERIFY(w.searching());   // the window answers while the hits are listed
+        QTRY_VERIFY(!w.searching());
         QCOMPARE(asked, 1);
         QVERIFY(w.Hits->model()->rowCount() > 0);
         QVERIFY(w.Hits->model()->rowCount() < 1200);

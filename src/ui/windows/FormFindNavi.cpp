@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -177,63 +178,96 @@ void TFormFindNavi::Search()
     c.title = EditTitle->text();
     c.message = EditMessage->text();
 
-    QVector<qint64> rows;
+    // A search that must read every message is read a portion of rows at a
+    // time, so its first hits show at once; one narrowed by the text index
+    // finds all its rows first and then reads them in portions.
+    m_conditions = c;
+    m_rows.clear();
+    m_nextRow = 0;
+    m_after = 0;
     try {
-        rows = NaviSearchTable::FindRowIds(c);
+        m_paged = NaviSearchTable::ReadsEveryMessage(c);
+        if (m_paged)
+            m_lastRowId = NaviSearchTable::LastRowId();
+        else
+            m_rows = NaviSearchTable::FindRowIds(c);
     } catch (const Db::DatabaseError &e) {
         ShowError(QStringLiteral("検索エラー"), QString::fromUtf8(e.what()));
         return;
     }
-    NaviMessageListModel *model = Hits->model();
-    model->showRows(c.loginId, {});
+    Hits->model()->showRows(c.loginId, {});
     Hits->ShowRow(-1);
-    ProgressBar->setRange(0, std::max(1, int(rows.size())));
+    ProgressBar->setRange(0, 1000);
     ProgressBar->setValue(0);
     StatusPanels[0]->clear();
     StatusPanels[2]->setText(QStringLiteral("検索中…中止する場合は[ESC]キーを押してください"));
     ButtonSearch->setEnabled(false);
     m_searching = true;
     m_stopRequested = false;
+    QTimer::singleShot(0, this, &TFormFindNavi::NextPortion);
+}
 
-    QPointer<TFormFindNavi> alive(this);
-    for (int from = 0; from < rows.size(); from += kPortion) {
-        QVector<NaviMessageRow> portion;
-        try {
-            for (const NaviSearchHit &hit : NaviSearchTable::LoadHits(rows.mid(from, kPortion)))
-                portion << hit.row;
-        } catch (const Db::DatabaseError &e) {
-            m_stopRequested = true;
-            ShowError(QStringLiteral("検索エラー"), QString::fromUtf8(e.what()));
+void TFormFindNavi::NextPortion()
+{
+    if (!m_searching || m_asking)
+        return;   // the stop question resumes the search when it is answered
+    if (m_stopRequested) {
+        // What was found so far stays, unsorted and without a count.
+        m_searching = false;
+        ButtonSearch->setEnabled(true);
+        ProgressBar->setValue(0);
+        StatusPanels[0]->clear();
+        StatusPanels[2]->clear();
+        return;
+    }
+    // Between portions no statement is open: the user may stop the search.
+    QVector<NaviMessageRow> portion;
+    bool done = false;
+    try {
+        QVector<qint64> ids;
+        if (m_paged) {
+            ids = NaviSearchTable::FindRowIdsAfter(m_conditions, m_after, kPortion);
+            done = ids.size() < kPortion;
+            if (!ids.isEmpty())
+                m_after = ids.last();
+            ProgressBar->setValue(done || m_lastRowId <= 0 ? 1000 : int(std::min<qint64>(1000, m_after * 1000 / m_lastRowId)));
+        } else {
+            ids = m_rows.mid(m_nextRow, kPortion);
+            m_nextRow += int(ids.size());
+            done = m_nextRow >= m_rows.size();
+            ProgressBar->setValue(m_rows.isEmpty() ? 1000 : int(qint64(m_nextRow) * 1000 / m_rows.size()));
         }
-        model->appendRows(portion);
-        ProgressBar->setValue(int(std::min<qsizetype>(from + kPortion, rows.size())));
-        // Between portions no statement is open: the user may stop the search.
-        QApplication::processEvents();
-        if (!alive)
-            return;
-        if (m_stopRequested) {
-            // What was found so far stays, unsorted and without a count.
-            m_searching = false;
-            ButtonSearch->setEnabled(true);
-            ProgressBar->setValue(0);
-            StatusPanels[0]->clear();
-            StatusPanels[2]->clear();
-            return;
-        }
+        for (const NaviSearchHit &hit : NaviSearchTable::LoadHits(ids))
+            portion << hit.row;
+    } catch (const Db::DatabaseError &e) {
+        m_stopRequested = true;
+        ShowError(QStringLiteral("検索エラー"), QString::fromUtf8(e.what()));
+    }
+    Hits->model()->appendRows(portion);
+    if (!done || m_stopRequested) {
+        QTimer::singleShot(0, this, &TFormFindNavi::NextPortion);
+        return;
     }
     m_searching = false;
+    m_rows.clear();
     ButtonSearch->setEnabled(true);
     Hits->Sort();
     StatusPanels[2]->clear();
-    StatusPanels[0]->setText(QStringLiteral("件数：%1").arg(model->rowCount()));
+    StatusPanels[0]->setText(QStringLiteral("件数：%1").arg(Hits->model()->rowCount()));
     ProgressBar->setRange(0, 1);
     ProgressBar->setValue(0);
 }
 
 void TFormFindNavi::StopSearch()
 {
-    if (m_searching && Ask(QStringLiteral("検索を中止しますか？")))
+    if (!m_searching || m_asking)
+        return;
+    m_asking = true;
+    const bool stop = Ask(QStringLiteral("検索を中止しますか？"));
+    m_asking = false;
+    if (stop)
         m_stopRequested = true;
+    QTimer::singleShot(0, this, &TFormFindNavi::NextPortion);
 }
 
 void TFormFindNavi::closeEvent(QCloseEvent *event)

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "storage/NaviSearchTable.h"
+
 #include "storage/MainWindowSettings.h"
 
 class NaviHitsPane;
@@ -41,7 +43,8 @@ public:
     QProgressBar *ProgressBar = nullptr;
     NaviHitsPane *Hits = nullptr;
 
-    // Runs the search (the "検索" button).
+    // Starts the search (the "検索" button); the hits are listed a portion at
+    // a time while the window goes on answering, until searching() is false.
     void Search();
     bool searching() const { return m_searching; }
     // Messages; message boxes unless replaced (tests).
@@ -55,6 +58,7 @@ protected:
 
 private:
     void StopSearch();
+    void NextPortion();
 
     QString m_loginId;
     MainWindowSettings m_settings;
@@ -62,4 +66,11 @@ private:
     bool m_shown = false;
     bool m_searching = false;
     bool m_stopRequested = false;
+    bool m_asking = false;
+    NaviSearchConditions m_conditions;
+    bool m_paged = false;          // read a portion of rows at a time
+    qint64 m_after = 0;            // paged: the last row read
+    qint64 m_lastRowId = 0;        // paged: for the progress bar
+    QVector<qint64> m_rows;        // not paged: every hit's row
+    int m_nextRow = 0;
 };
