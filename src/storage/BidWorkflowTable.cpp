@@ -23,6 +23,21 @@ BidRowsChange refused(const QString &message)
 
 BidWorkflowTable::BidWorkflowTable(const QString &loginId) : m_loginId(loginId) {}
 
+QStringList BidWorkflowTable::StoredFlags(const QString &auctionId, QString *price) const
+{
+    QSqlQuery q = BoundQuery::Run(
+        QStringLiteral("SELECT FirstFlg,PaymentFlg,ReceiptFlg,EvaluationFlg,EndFlg,Price FROM T_BidData "
+                       "WHERE Aid=:AID AND LoginId=:LOGINID"),
+        {{":AID", auctionId}, {":LOGINID", m_loginId}});
+    const bool found = q.next();
+    QStringList flags;
+    for (int i = 0; i < 5; ++i)
+        flags << (found && !q.value(i).isNull() ? q.value(i).toString() : QString());
+    if (price)
+        *price = found ? q.value(5).toString() : QString();
+    return flags;
+}
+
 BidRowsChange BidWorkflowTable::SetFlags(const QStringList &auctionIds, int kind, const QString &value)
 {
     if (!WorkflowFlags::IsFlagKind(kind))

@@ -51,6 +51,9 @@ public:
     // deal). No chosen flag changes nothing and succeeds.
     BidRowsChange SetFlagsAfterPost(const QStringList &auctionIds, const TemplateFlags &chosen,
                                     const QString &value, const QString &sellerId = QString());
+    // The five stored flags of the auction in flag order (empty texts when
+    // the login has no such auction) and, when asked, its price.
+    QStringList StoredFlags(const QString &auctionId, QString *price = nullptr) const;
 
 private:
     BidRowsChange writeColumns(const QStringList &auctionIds, const QStringList &columns,

@@ -1,5 +1,6 @@
 #include "storage/NaviSearchTable.h"
 
+#include "storage/BidWorkflowTable.h"
 #include "storage/Database.h"
 #include "storage/LikePattern.h"
 
@@ -230,15 +231,5 @@ QVector<NaviSearchHit> NaviSearchTable::LoadHits(const QVector<qint64> &rowIds)
 
 QStringList NaviSearchTable::AuctionFlags(const QString &loginId, const QString &auctionId)
 {
-    QSqlQuery q = Db::CreateQuery(
-        QStringLiteral("SELECT FirstFlg,PaymentFlg,ReceiptFlg,EvaluationFlg,EndFlg FROM T_BidData "
-                       "WHERE Aid=:DATA_AID AND LoginId=:DATA_LOGINID"));
-    q.bindValue(QStringLiteral(":DATA_AID"), auctionId);
-    q.bindValue(QStringLiteral(":DATA_LOGINID"), loginId);
-    Db::Exec(q);
-    QStringList flags;
-    const bool found = q.next();
-    for (int i = 0; i < 5; ++i)
-        flags << (found && !q.value(i).isNull() ? q.value(i).toString() : QString());
-    return flags;
+    return BidWorkflowTable(loginId).StoredFlags(auctionId);
 }

@@ -3,7 +3,6 @@
 #include "core/Constants.h"
 #include "jobs/ThreadPostSequence.h"
 #include "site/SessionCheck.h"
-#include "storage/BoundQuery.h"
 #include "storage/EvaluationTemplateTable.h"
 #include "storage/IniFile.h"
 #include "storage/TableTabMaster.h"
@@ -26,7 +25,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>

@@ -3,7 +3,7 @@
 #include "core/Constants.h"
 #include "jobs/ThreadPostSequence.h"
 #include "site/SessionCheck.h"
-#include "storage/BoundQuery.h"
+#include "storage/TableDisplayMaster.h"
 #include "storage/IniFile.h"
 #include "storage/NaviTemplateTable.h"
 #include "storage/PersonalDataTable.h"
@@ -31,7 +31,6 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -379,10 +378,9 @@ void TFormReply::treeActivated(QTreeWidgetItem *item)
         if (label == QLatin1String("ID")) {
             insertText(EditDisplayId->text());
         } else {
-            QSqlQuery q = BoundQuery::Run(QStringLiteral("SELECT Name,MailMain FROM T_DisplayMaster WHERE Id=:ID"),
-                                          {{":ID", m_data.sellerId}});
-            if (q.next())
-                insertText(q.value(label == QStringLiteral("氏名") ? 0 : 1).toString());
+            const SellerInfo seller = TableDisplayMaster::Read(m_data.sellerId);
+            if (seller.found)
+                insertText(label == QStringLiteral("氏名") ? seller.name : seller.mail);
         }
     }
     MemoMessage->setFocus();

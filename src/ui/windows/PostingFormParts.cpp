@@ -1,7 +1,7 @@
 #include "ui/windows/PostingFormParts.h"
 
 #include "core/Constants.h"
-#include "storage/BoundQuery.h"
+#include "storage/BidWorkflowTable.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QWidget>
 
 namespace PostingFormParts {
@@ -70,15 +69,12 @@ QHBoxLayout *FlagBoxes(QCheckBox *boxes[5], QCheckBox **plural, const QStringLis
 
 QString ShowStoredFlags(QLabel *const panels[5], const QString &loginId, const QString &auctionId)
 {
-    QSqlQuery q = BoundQuery::Run(
-        QStringLiteral("SELECT FirstFlg,PaymentFlg,ReceiptFlg,EvaluationFlg,EndFlg,Price FROM T_BidData "
-                       "WHERE Aid=:AID AND LoginId=:LOGINID"),
-        {{":AID", auctionId}, {":LOGINID", loginId}});
-    const bool found = q.next();
+    QString price;
+    const QStringList flags = BidWorkflowTable(loginId).StoredFlags(auctionId, &price);
     const QStringList labels = Tessaly::FlagLabels();
     for (int i = 0; i < 5; ++i)
-        panels[i]->setText(labels.value(i) + (found && !q.value(i).toString().isEmpty() ? QStringLiteral("●") : QString()));
-    return found ? q.value(5).toString() : QString();
+        panels[i]->setText(labels.value(i) + (flags.value(i).isEmpty() ? QString() : QStringLiteral("●")));
+    return price;
 }
 
 } // namespace PostingFormParts
