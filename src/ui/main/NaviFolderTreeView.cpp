@@ -1,5 +1,7 @@
 #include "ui/main/NaviFolderTreeView.h"
 
+#include "core/ThemeIcon.h"
+
 #include "storage/NaviFolderTreeModel.h"
 
 #include <QApplication>
@@ -17,12 +19,12 @@ namespace {
 // folder (selected), 3 the sent root.
 QIcon folderImage(int index)
 {
-    QStyle *style = QApplication::style();
+    // From the desktop's icon theme, the bundled pictures where it has none.
     switch (index) {
-    case 0: return style->standardIcon(QStyle::SP_ArrowDown);
-    case 2: return style->standardIcon(QStyle::SP_DirOpenIcon);
-    case 3: return style->standardIcon(QStyle::SP_ArrowUp);
-    default: return style->standardIcon(QStyle::SP_DirClosedIcon);
+    case 0: return ThemeIcon::Named(QStringLiteral("go-down"));
+    case 2: return ThemeIcon::Named(QStringLiteral("folder-open"));
+    case 3: return ThemeIcon::Named(QStringLiteral("go-up"));
+    default: return ThemeIcon::Named(QStringLiteral("folder"));
     }
 }
 

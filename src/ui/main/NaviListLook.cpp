@@ -11,18 +11,28 @@ namespace {
 // Pale orange behind sent messages (stored colour 14544639).
 const qint64 SentBackground = 14544639;
 
+// Drawn at one and at two times the size, so that it stays sharp on a
+// screen scaled by two.
 QIcon envelope(const QColor &fill, const QColor &border, bool filled)
 {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(border);
-    p.setBrush(filled ? QBrush(fill) : QBrush(Qt::NoBrush));
-    p.drawRect(2, 4, 11, 8);
-    p.drawLine(2, 4, 7, 9);
-    p.drawLine(13, 4, 8, 9);
-    return QIcon(pm);
+    QIcon icon;
+    for (int scale : {1, 2}) {
+        QPixmap pm(16 * scale, 16 * scale);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        QPen pen(border);
+        pen.setWidthF(1.0);
+        p.setPen(pen);
+        p.setBrush(filled ? QBrush(fill) : QBrush(Qt::NoBrush));
+        p.drawRect(QRectF(2.5, 4.5, 11, 8));
+        p.drawLine(QPointF(2.5, 4.5), QPointF(8, 9.5));
+        p.drawLine(QPointF(13.5, 4.5), QPointF(8, 9.5));
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
 }
 
 } // namespace
