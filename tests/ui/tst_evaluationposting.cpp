@@ -58,13 +58,19 @@ class TestEvaluationPosting : public QObject
     }
 
     // Sends from the window and waits until it closed or stopped sending.
-    bool sendFromWindow(TFormEvaluation *window, int rating, const QString &comment)
+    bool sendFromWindow(TFormEvaluation *window, int rating, const QString &comment,
+                        const std::function<void()> &whileSending = {})
     {
         window->ComboBoxEvaluation->setCurrentIndex(rating);
         window->MemoMessage->setPlainText(comment);
         window->CheckBoxFlg[3]->setChecked(true);
         QPointer<TFormEvaluation> guard(window);
         window->Send();
+        if (whileSending) {
+            if (!QTest::qWaitFor([&] { return !guard || guard->Sending(); }, 30000) || !guard)
+                return false;
+            whileSending();
+        }
         return QTest::qWaitFor([&] { return !guard || (!guard->Sending() && guard->ActionSend->isEnabled()); }, 60000);
     }
 
@@ -141,6 +147,66 @@ private slots:
         QCOMPARE(flagsOf(Buyer, QStringLiteral("e2")).value(3), QStringLiteral("●"));
         QCOMPARE(flagsOf(OtherLogin, QStringLiteral("e2")).value(3), QString());
         QCOMPARE(flagsOf(Buyer, QStringLiteral("e1")).value(3), QString());
+    }
+
+    // Two windows on one deal, and a batch, never evaluate it twice at once;
+    // a window closed while sending still tells the main window what became
+    // of its post.
+    void oneEvaluationOfADealAtATime()
+    {
+        QVERIFY(open(m_f, site(fourDeals())));
+        saveTemplate(QStringLiteral("お礼"), 0, Comment);
+        QPointer<TFormEvaluation> first = openWindow(QStringLiteral("e2"));
+        QVERIFY(first);
+        w().EvaluationPosts().OpenEvaluationWindow();
+        QPointer<TFormEvaluation> second;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *e = qobject_cast<TFormEvaluation *>(top); e && e != first)
+                second = e;
+        QVERIFY(second);
+        second->Ask = [](const QString &) { return true; };
+
+        // While the first window's post is held by its stop question, the
+        // second window and a batch are refused the same deal.
+        bool refusedMeanwhile = false;
+        first->Ask = [&](const QString &question) {
+            if (!question.contains(QStringLiteral("中止")))
+                return true;
+            second->ComboBoxEvaluation->setCurrentIndex(0);
+            second->MemoMessage->setPlainText(Comment);
+            second->Send();
+            refusedMeanwhile = QTest::qWaitFor([&] {
+                return second->StatusText() == QStringLiteral("この落札の評価を送信中です。評価できません。");
+            }, 30000);
+            selectRows(frame(), {QStringLiteral("e2")});
+            w().EvaluationPosts().Ask = [](const QString &) { return true; };
+            refusedMeanwhile = refusedMeanwhile && !w().EvaluationPosts().StartEvaluationBatch(QStringLiteral("お礼"));
+            return false;   // not stopped
+        };
+        QVERIFY(sendFromWindow(first, 0, Comment, [&] { first->StopSending(); }));
+        QVERIFY(refusedMeanwhile);
+        QVERIFY(!first);   // posted and closed
+        QCOMPARE(evaluations().size(), 1);
+
+        // Closed while sending: the window stays until its post has ended and
+        // the main window hears how it ended.
+        QPointer<TFormEvaluation> third = openWindow(QStringLiteral("e3"));
+        QVERIFY(third);
+        third->ComboBoxEvaluation->setCurrentIndex(0);
+        third->MemoMessage->setPlainText(Comment);
+        m_f->clearMessages();
+        third->Send();
+        QVERIFY(QTest::qWaitFor([&] { return third->Sending(); }, 30000));
+        third->close();
+        QVERIFY(third);
+        QVERIFY(!third->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return !third; }, 60000));
+        QVERIFY(m_f->messages().join(QLatin1Char('\n')).contains(QStringLiteral("e3：")));
+
+        // The deal is free again for the second window.
+        QVERIFY(second);
+        QVERIFY(second->ActionSend->isEnabled());
+        QCOMPARE(flagsOf(Buyer, QStringLiteral("e2")).value(3), QStringLiteral("●"));
     }
 
     void anotherRatingOnTheConfirmationPagePostsNothing_data()

@@ -41,7 +41,7 @@ EvaluationPostController::~EvaluationPostController()
 bool EvaluationPostController::StartEvaluationBatch(const QString &templateName)
 {
     TFrameBid *frame = m_activeFrame ? m_activeFrame() : nullptr;
-    const QList<int> selected = BatchStart::ConfirmedRows(m_shell, frame, m_jobs.Busy() || m_running, templateName,
+    const QList<int> selected = BatchStart::ConfirmedRows(m_shell, frame, m_jobs.Busy() || m_running || !m_windowSends.isEmpty(), templateName,
                                                           QStringLiteral("選択行に評価を一括送信しますか？"), Ask);
     if (selected.isEmpty())
         return false;
@@ -226,5 +226,18 @@ void EvaluationPostController::OpenEvaluationWindow()
             m_shell.AddMessage(problem);
     };
     window->MainMessage = [this](const QString &text) { m_shell.AddMessage(text); };
+    // One evaluation of a deal at a time, and none while a batch runs.
+    const QString key = data.loginId + QLatin1Char('\n') + data.auctionId.toLower();
+    QPointer<EvaluationPostController> self(this);
+    window->ClaimSend = [self, key] {
+        if (!self || self->m_jobs.Busy() || self->m_running || self->m_windowSends.contains(key))
+            return false;
+        self->m_windowSends.insert(key);
+        return true;
+    };
+    window->ReleaseSend = [self, key] {
+        if (self)
+            self->m_windowSends.remove(key);
+    };
     window->show();
 }

@@ -7,6 +7,7 @@
 // A row whose evaluation may have been posted is reported as such and never
 // posted again.
 #include <QObject>
+#include <QSet>
 #include <QPointer>
 #include <QString>
 
@@ -50,4 +51,5 @@ private:
     QPointer<ThreadEvaluationSend> m_worker;
     QPointer<TFormEvaluationWrite> m_write;
     bool m_running = false;
+    QSet<QString> m_windowSends;  // login ID + "\n" + auction ID of the windows sending now
 };

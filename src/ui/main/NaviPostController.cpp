@@ -307,6 +307,9 @@ void NaviPostController::endRun(int lastStatus)
         m_downloads.StartNaviDownloadForAuctions(run->postedAids, run->postedTitles, run->postedSellers, run->tabId);
     if (run->owner && run->completion)
         run->completion(lastStatus, lastText);
+    else if (!run->batch && !lastText.isEmpty())
+        // The reply window was closed meanwhile: the result still reaches the user.
+        m_shell.AddMessage((run->items.isEmpty() ? QString() : run->items.first().aid + QStringLiteral("：")) + lastText);
     delete run;
 }
 

@@ -37,6 +37,9 @@ void Run(TFormEvaluationWrite *window, const QString &comment, const PostGate &g
     gate.WhenFree(window, [=](bool stopped) {
         if (stopped)
             return done(PostStatus::Stopped, stoppedText(), false);
+        if (!w)
+            return done(PostStatus::NotPosted, QStringLiteral("送信画面が閉じられました。送信していません。"), false);
+        w->ClearError();
         w->OpenFeedbackPage([=](bool ok) {
             if (!w || !ok || w->ErrorFlag())
                 return done(PostStatus::NotPosted,

@@ -84,7 +84,15 @@ TFormEvaluationWrite *TFormEvaluation::WriteWindow() const
 
 TFormEvaluation::~TFormEvaluation()
 {
+    releaseClaim();
     delete m_write;
+}
+
+void TFormEvaluation::releaseClaim()
+{
+    if (m_claimed && ReleaseSend)
+        ReleaseSend();
+    m_claimed = false;
 }
 
 void TFormEvaluation::buildLayout()
@@ -265,6 +273,11 @@ void TFormEvaluation::startPost()
     if (ComboBoxEvaluation->currentIndex() != 0
         && !Ask(QStringLiteral("「非常に良い」以外の評価が選択されています。\n\r本当に評価を送信しますか？")))
         return;
+    if (ClaimSend && !ClaimSend()) {
+        setStatus(QStringLiteral("この落札の評価を送信中です。評価できません。"));
+        return;
+    }
+    m_claimed = true;
     m_sending = true;
     m_stopped = false;
     setStatus(QStringLiteral("評価処理中…"));
@@ -305,6 +318,7 @@ void TFormEvaluation::finished(int status, const QString &text, bool checkFailed
         m_write = nullptr;
     }
     m_sending = false;
+    releaseClaim();
     ActionStop->setEnabled(false);
     if (status == PostStatus::Posted) {
         PostFlagRequest request;
@@ -320,6 +334,15 @@ void TFormEvaluation::finished(int status, const QString &text, bool checkFailed
             ApplyFlags(request);
         if (MainMessage)
             MainMessage(m_data.auctionId + QStringLiteral("：") + m_data.title + QStringLiteral("の評価をしました"));
+        close();
+        return;
+    }
+    if (m_closeWhenDone) {
+        // Closed while sending: the outcome goes to the main window.
+        if (MainMessage)
+            MainMessage(m_data.auctionId + QStringLiteral("：")
+                        + (checkFailed && !errorText.isEmpty() ? errorText
+                           : text.isEmpty() ? QStringLiteral("評価送信に失敗しました…") : text));
         close();
         return;
     }
@@ -353,8 +376,18 @@ void TFormEvaluation::StopSending()
 
 void TFormEvaluation::closeEvent(QCloseEvent *event)
 {
-    if (m_sending && !Ask(QStringLiteral("フォームを閉じますか？\n\r評価送信に失敗する可能性があります。"))) {
+    if (m_sending) {
+        if (!Ask(QStringLiteral("フォームを閉じますか？\n\r評価送信に失敗する可能性があります。"))) {
+            event->ignore();
+            return;
+        }
+        // The post under way is stopped where it still can be; one past its
+        // last button finishes. Either way the window goes when it has ended,
+        // so that its flags and its message are not lost.
+        m_stopped = true;
+        m_closeWhenDone = true;
         event->ignore();
+        hide();
         return;
     }
     IniFile::Batch batch;

@@ -46,6 +46,10 @@ public:
     std::function<bool()> JobRunning;
     std::function<void(const PostFlagRequest &)> ApplyFlags;
     std::function<void(const QString &)> MainMessage;
+    // Claims the deal for one evaluation at a time (false: another window or
+    // a batch is evaluating it); the claim is given back when the post ends.
+    std::function<bool()> ClaimSend;
+    std::function<void()> ReleaseSend;
     // Questions and boxes; replaced by tests.
     std::function<bool(const QString &)> Ask;
     std::function<void(const QString &caption, const QString &text)> ShowError;
@@ -89,6 +93,7 @@ private:
     void lockInputs(bool locked);
     void startPost();
     void finished(int status, const QString &text, bool checkFailed);
+    void releaseClaim();
 
     EvaluationWindowData m_data;
     MainWindowSettings m_settings;
@@ -98,4 +103,6 @@ private:
     bool m_checking = false;
     bool m_stopped = false;
     bool m_asking = false;
+    bool m_claimed = false;        // holds the deal's claim (ClaimSend)
+    bool m_closeWhenDone = false;  // closed by the user while sending
 };

@@ -565,10 +565,13 @@ void TFormReply::StopSending()
     const bool yes = Ask(QStringLiteral("送信を中止しますか？"));
     if (!m_poster)
         return;
-    if (yes)
+    if (yes) {
         m_poster->RequestStop();
-    else
+    } else {
+        // Not stopped: the stop stays at hand for a later change of mind.
+        ActionStop->setEnabled(m_sending);
         m_poster->Resume();
+    }
 }
 
 void TFormReply::closeEvent(QCloseEvent *event)

@@ -41,6 +41,9 @@ void Run(TFormNaviWrite *window, const QString &auctionId, int subjectKind, cons
     gate.WhenFree(window, [=](bool stopped) {
         if (stopped)
             return done(PostStatus::Stopped, stoppedText());
+        if (!w)
+            return done(PostStatus::NotPosted, QStringLiteral("送信画面が閉じられました。送信していません。"));
+        w->ClearError();
         w->LoadContactPage(auctionId, [=](bool ok) {
             if (!w || !ok || w->ErrorFlag())
                 return done(PostStatus::NotPosted,

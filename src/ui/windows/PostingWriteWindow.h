@@ -20,6 +20,13 @@ public:
     PostingBrowser &browser() const { return *m_browser; }
     bool ErrorFlag() const { return m_error; }
     QString ErrorReason() const { return m_reason; }
+    // Each post of a batch starts with a clear flag: a page that failed for
+    // one deal does not fail the next deals untried.
+    void ClearError()
+    {
+        m_error = false;
+        m_reason.clear();
+    }
     // Shows the window behind the others (the starter stays in front).
     void ShowBehind(QWidget *front);
 
