@@ -115,10 +115,14 @@ QStringList CsvLines(const QAbstractItemModel *model, bool withHeader)
 }
 
 bool WriteCsv(const QString &path, const QAbstractItemModel *model, bool withHeader,
-              QString *errorMessage)
+              QString *errorMessage, int *replacedLines)
 {
     QByteArray bytes;
+    if (replacedLines)
+        *replacedLines = 0;
     for (const QString &line : CsvLines(model, withHeader)) {
+        if (replacedLines && !Cp932::canEncode(line))
+            ++*replacedLines;
         bytes += Cp932::fromUnicode(line);
         bytes += "\r\n";
     }

@@ -48,5 +48,7 @@ QStringList CsvLines(const QAbstractItemModel *model, bool withHeader);
 // Writes the list as CSV in CP932, every line ended by CR LF, replacing the
 // file at `path` only once it is written whole. On failure returns false and
 // puts the reason into `errorMessage`.
+// `replacedLines`, when given, gets how many lines held characters CP932 has
+// no form for (written as "?").
 bool WriteCsv(const QString &path, const QAbstractItemModel *model, bool withHeader,
-              QString *errorMessage);
+              QString *errorMessage, int *replacedLines = nullptr);

@@ -151,9 +151,13 @@ ExportResult ExportListCsv(QWidget *parent, const QAbstractItemModel *model, boo
         return {true, cancelledMessage()};
 
     QString error;
-    if (!WriteCsv(path, model, withHeader, &error))
+    int replaced = 0;
+    if (!WriteCsv(path, model, withHeader, &error, &replaced))
         return {false, error + QStringLiteral("\nファイルを開いてる可能性があります。")};
-    return {true, QStringLiteral("エクスポートしましたo(´□｀o)")};
+    QString done = QStringLiteral("エクスポートしましたo(´□｀o)");
+    if (replaced > 0)   // said, not left for the user to find in the file
+        done += QStringLiteral("（Shift_JISで表せない文字を「?」にしました：%1行）").arg(replaced);
+    return {true, done};
 }
 
 ExportResult ExportListCsv(QAbstractItemView *list, bool withHeader, const QString &proposedName,

@@ -204,6 +204,14 @@ private slots:
                 shown << main()->model()->text(r, c);
             QCOMPARE(records.at(r + 1), shown);
         }
+
+        // A character the file's encoding has no form for: written as "?",
+        // and said.
+        main()->model()->setSubItem(0, BidColumn::Memo, QStringLiteral("ありがとう😀"));
+        m_f->clearMessages();
+        a().ActionCsvExportBidList->trigger();
+        QCOMPARE(m_f->messages(),
+                 QStringList{QStringLiteral("エクスポートしましたo(´□｀o)（Shift_JISで表せない文字を「?」にしました：1行）")});
     }
 
     // A folder that cannot take the file: the error box, the failure line,
@@ -303,9 +311,17 @@ private slots:
         QCOMPARE(stored("EndDataTime", "w3"), w3Before);
         QCOMPARE(frame->model()->row(rowOf("w2")).sub[BidColumn::EndTime], stored("EndDataTime", "w2"));
 
-        c.Confirm = [](const QString &, const QString &) { return true; };
+        // The list is read again (here: re-sorted) while the question is
+        // open: the deal chosen is still the one cleared.
+        c.Confirm = [&](const QString &, const QString &) {
+            frame->model()->sortRows(1 + BidColumn::Aid, true);
+            return true;
+        };
+        const QString w1Before = stored("EndDataTime", "w1");
+        frame->model()->sortRows(1 + BidColumn::Aid, false);
         selectAuctions(frame, {QStringLiteral("w4")});
         a().MainMenuEndDateClear->trigger();
+        QCOMPARE(stored("EndDataTime", "w1"), w1Before);
         QCOMPARE(stored("EndDataTime", "w4"), QString());
         QCOMPARE(frame->model()->row(rowOf("w4")).sub[BidColumn::EndTime], QString());
         QVERIFY(frame->missingEndTimes().contains(QStringLiteral("w4")));

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QSet>
 #include <QTreeView>
 
@@ -215,33 +216,40 @@ void ListCommandsController::ChangeEndYear()
     if (!year)
         return;
 
-    BidListModel *model = frame->model();
-    QVector<QPair<QString, QString>> changes;
-    QList<int> changedRows;
+    // The chosen deals are taken before the questions: a list read again
+    // meanwhile (a download ending) must not change which deals are written.
+    struct Chosen
+    {
+        QString aid, title, endTime;
+    };
+    const QString loginId = frame->loginId();
+    const QPointer<TFrameBid> guard(frame);
+    QVector<Chosen> chosen;
     for (int r : frame->selectedRows()) {
-        const BidListRow &row = model->row(r);
-        const QString endTime = row.sub[BidColumn::EndTime];
-        QString changed;
-        if (hasYear(endTime)) {
-            if (!Confirm(QStringLiteral("年数変更確認"),
-                         QStringLiteral("【%1】\r\n年数を変更しますか？").arg(row.sub[BidColumn::Title])))
-                continue;
-            changed = *year + QStringLiteral("年") + endTime.mid(5);
-        } else {
-            changed = *year + QStringLiteral("年") + endTime;
-        }
-        changes.append({row.sub[BidColumn::Aid], changed});
-        changedRows << r;
+        const BidListRow &row = frame->model()->row(r);
+        chosen.append({row.sub[BidColumn::Aid], row.sub[BidColumn::Title], row.sub[BidColumn::EndTime]});
     }
-    if (changes.isEmpty())
-        return;
-    const StoreResult stored = BidRowEdits::SetEndTimes(frame->loginId(), changes);
+    QVector<QPair<QString, QString>> changes;
+    for (const Chosen &c : chosen) {
+        QString changed;
+        if (hasYear(c.endTime)) {
+            if (!Confirm(QStringLiteral("年数変更確認"), QStringLiteral("【%1】\r\n年数を変更しますか？").arg(c.title)))
+                continue;
+            changed = *year + QStringLiteral("年") + c.endTime.mid(5);
+        } else {
+            changed = *year + QStringLiteral("年") + c.endTime;
+        }
+        changes.append({c.aid, changed});
+    }
+    if (changes.isEmpty() || !guard || guard->loginId() != loginId)
+        return;   // the list went or shows another account now
+    const StoreResult stored = BidRowEdits::SetEndTimes(loginId, changes);
     if (!stored.ok) {
         m_shell.ShowError(QStringLiteral("終了日時"), stored.message);
         return;
     }
-    for (int i = 0; i < changedRows.size(); ++i)
-        model->setSubItem(changedRows.at(i), BidColumn::EndTime, changes.at(i).second);
+    for (const auto &change : changes)
+        frame->model()->setSubItems({change.first}, {BidColumn::EndTime}, change.second);
 }
 
 void ListCommandsController::ClearEndTime()
@@ -249,23 +257,24 @@ void ListCommandsController::ClearEndTime()
     TFrameBid *frame = ActiveFrame();
     if (!frame)
         return;
-    const QList<int> rows = frame->selectedRows();
-    if (rows.isEmpty())
-        return;
-    if (!Confirm(QStringLiteral("終了日時クリア確認"), QStringLiteral("選択行の終了日時をクリアしますか？")))
-        return;
-    BidListModel *model = frame->model();
+    const QString loginId = frame->loginId();
+    const QPointer<TFrameBid> guard(frame);
     QVector<QPair<QString, QString>> changes;
-    for (int r : rows)
-        changes.append({model->row(r).sub[BidColumn::Aid], QString()});
-    const StoreResult stored = BidRowEdits::SetEndTimes(frame->loginId(), changes);
+    for (int r : frame->selectedRows())
+        changes.append({frame->model()->row(r).sub[BidColumn::Aid], QString()});
+    if (changes.isEmpty())
+        return;
+    if (!Confirm(QStringLiteral("終了日時クリア確認"), QStringLiteral("選択行の終了日時をクリアしますか？"))
+        || !guard || guard->loginId() != loginId)
+        return;
+    const StoreResult stored = BidRowEdits::SetEndTimes(loginId, changes);
     if (!stored.ok) {
         m_shell.ShowError(QStringLiteral("終了日時"), stored.message);
         return;
     }
     // The end-time refresh reads them from the site again.
-    for (int i = 0; i < rows.size(); ++i) {
-        model->setSubItem(rows.at(i), BidColumn::EndTime, QString());
-        frame->appendMissingEndTime(changes.at(i).first);
+    for (const auto &change : changes) {
+        frame->model()->setSubItems({change.first}, {BidColumn::EndTime}, QString());
+        frame->appendMissingEndTime(change.first);
     }
 }

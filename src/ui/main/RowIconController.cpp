@@ -13,6 +13,7 @@
 #include "ui/main/ShellPort.h"
 #include "ui/windows/FormIconRegist.h"
 
+#include <QPointer>
 #include <QAction>
 #include <QMenu>
 #include <QSet>
@@ -81,26 +82,31 @@ void RowIconController::ApplyIcon(QAction *item)
     TFrameBid *frame = ActiveFrame ? ActiveFrame() : nullptr;
     if (!frame || !item)
         return;
-    const QList<int> rows = frame->selectedRows();
-    if (rows.isEmpty())
+    // The chosen deals are taken before the question: a list read again
+    // meanwhile must not change which deals get the icon.
+    const QString loginId = frame->loginId();
+    const QPointer<TFrameBid> guard(frame);
+    QVector<QPair<QString, QString>> keys;
+    for (int r : frame->selectedRows())
+        keys.append({frame->model()->row(r).sub[BidColumn::Aid], frame->model()->row(r).sub[BidColumn::DisplayId]});
+    if (keys.isEmpty())
         return;
     if (m_settings.ConfirmationBidListIconChange && !Ask(QStringLiteral("アイコンを変更しますか？")))
         return;
+    if (!guard || guard->loginId() != loginId)
+        return;   // the list went or shows another account now
     const QString stored = item->data().toString();
-    BidListModel *model = frame->model();
-    QVector<QPair<QString, QString>> keys;
-    for (int r : rows)
-        keys.append({model->row(r).sub[BidColumn::Aid], model->row(r).sub[BidColumn::DisplayId]});
-    const StoreResult result = BidRowEdits::SetIcon(frame->loginId(), keys, stored);
+    const StoreResult result = BidRowEdits::SetIcon(loginId, keys, stored);
     if (!result.ok) {
         m_shell.ShowError(QStringLiteral("アイコン"), result.message);
         return;
     }
     const int icon = stored.isEmpty() ? -1 : m_indexOfPath.value(stored, -1);
-    const QSet<int> chosen(rows.cbegin(), rows.cend());
-    int r = 0;
-    model->updateRows([&](BidListRow &row) {
-        const bool hit = chosen.contains(r++);
+    QSet<QString> chosen;
+    for (const auto &key : keys)
+        chosen.insert(key.first + QLatin1Char('\n') + key.second);
+    guard->model()->updateRows([&](BidListRow &row) {
+        const bool hit = chosen.contains(row.sub[BidColumn::Aid] + QLatin1Char('\n') + row.sub[BidColumn::DisplayId]);
         if (hit) {
             row.icon = icon;
             row.iconPath = stored;
