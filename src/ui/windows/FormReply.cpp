@@ -33,6 +33,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -247,7 +248,10 @@ void TFormReply::showEvent(QShowEvent *event)
         ActionShowTree->setChecked(ini.ReadBool(kSection, QStringLiteral("TreeViewTemplate"), true));
         TreeViewTemplate->setVisible(ActionShowTree->isChecked());
         const int treeWidth = ini.ReadInteger(kSection, QStringLiteral("TreeViewTemplateWidht"), 185);
-        m_lower->setSizes({treeWidth, std::max(200, width() - treeWidth)});
+        // Once the window has its size: the splitter shares out only what it has.
+        QTimer::singleShot(0, this, [this, treeWidth] {
+            m_lower->setSizes({treeWidth, std::max(200, m_lower->width() - treeWidth)});
+        });
         ActionNaviPanel->setChecked(ini.ReadBool(kSection, QStringLiteral("NaviPanel"), true));
         if (m_data.replyMode)
             ListViewNavi->setVisible(ActionNaviPanel->isChecked());
