@@ -25,26 +25,43 @@ done
 READY_FILE="$(mktemp)"
 UPDATE_ARGS=()
 if [ -n "${TESSALY_DEMO_UPDATE:-}" ]; then UPDATE_ARGS=(--update "$TESSALY_DEMO_UPDATE"); fi
-"$DOUBLE" --port 0 --fixture "$FIXTURE" "${UPDATE_ARGS[@]}" >"$READY_FILE" 2>"$DEMO/sitedouble.log" &
-DOUBLE_PID=$!
+DOUBLE_PID=""
 cleanup() {
-  kill "$DOUBLE_PID" 2>/dev/null || true
-  wait "$DOUBLE_PID" 2>/dev/null || true
+  [ -n "$DOUBLE_PID" ] && kill "$DOUBLE_PID" 2>/dev/null || true
+  [ -n "$DOUBLE_PID" ] && wait "$DOUBLE_PID" 2>/dev/null || true
   rm -f "$READY_FILE"
 }
 trap cleanup EXIT INT TERM
 
+# Starts the double on the given port (0: any free one) and sets PORT once it
+# is ready; PORT stays empty when it could not start there.
+start_double() {
+  : >"$READY_FILE"
+  "$DOUBLE" --port "$1" --fixture "$FIXTURE" "${UPDATE_ARGS[@]}" >"$READY_FILE" 2>"$DEMO/sitedouble.log" &
+  DOUBLE_PID=$!
+  PORT=""
+  for _ in $(seq 1 100); do
+    PORT="$(sed -n 's/^READY \([0-9][0-9]*\).*/\1/p' "$READY_FILE" | head -n 1)"
+    [ -n "$PORT" ] && return 0
+    kill -0 "$DOUBLE_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$DOUBLE_PID" 2>/dev/null || true
+  wait "$DOUBLE_PID" 2>/dev/null || true
+  DOUBLE_PID=""
+  return 0
+}
+
+# The port of the last demo run first: the auction addresses stored then
+# point at it, so that the browser window still finds their pages.
 PORT=""
-for _ in $(seq 1 100); do
-  PORT="$(sed -n 's/^READY \([0-9][0-9]*\).*/\1/p' "$READY_FILE" | head -n 1)"
-  [ -n "$PORT" ] && break
-  kill -0 "$DOUBLE_PID" 2>/dev/null || break
-  sleep 0.1
-done
+if [ -s "$DEMO/port" ]; then start_double "$(head -c 5 "$DEMO/port" | tr -cd 0-9)"; fi
+[ -n "$PORT" ] || start_double 0
 if [ -z "$PORT" ]; then
   echo "the site double did not start (see $DEMO/sitedouble.log)" >&2
   exit 1
 fi
+echo "$PORT" >"$DEMO/port"
 BASE="http://127.0.0.1:$PORT"
 
 # Sets one key of setting.ini (CP932, CR LF), keeping every other line.

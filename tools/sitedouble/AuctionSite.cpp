@@ -616,7 +616,20 @@ HttpResponse AuctionSite::wonListPage(const HttpRequest &req)
         return page(title, QStringLiteral("<p>ログインしてください</p>\n"
                                           "<p><a href=\"/config/login?\">ログイン</a></p>\n"));
     }
-    const QJsonArray won = account(who).value(QStringLiteral("won")).toArray();
+    bool ok = false;
+    int pageNo = req.queryValue("apg").toInt(&ok);
+    if (!ok || pageNo < 1)
+        pageNo = 1;
+    // Each first page starts a new listing; an auction with "listedTimes" n
+    // is gone from the list after its first n listings.
+    if (pageNo == 1)
+        ++m_listings[who];
+    QJsonArray won;
+    for (const QJsonValue &v : account(who).value(QStringLiteral("won")).toArray()) {
+        const QJsonValue times = v.toObject().value(QStringLiteral("listedTimes"));
+        if (times.isUndefined() || m_listings.value(who) <= times.toInt())
+            won.append(v);
+    }
     QString body;
     body += QStringLiteral("<div class=\"header\">\n<b>Yahoo!オークション</b> マイ・オークション\n</div>\n");
     body += QStringLiteral("<p>こんにちは、") + who + QStringLiteral(" さん</p>\n");
@@ -625,10 +638,6 @@ HttpResponse AuctionSite::wonListPage(const HttpRequest &req)
         return page(title, body);
     }
 
-    bool ok = false;
-    int pageNo = req.queryValue("apg").toInt(&ok);
-    if (!ok || pageNo < 1)
-        pageNo = 1;
     const int total = int(won.size());
     const int first = (pageNo - 1) * RowsPerPage;
     const int last = qMin(total, first + RowsPerPage);  // exclusive

@@ -22,6 +22,8 @@
 //                              "seller": "seller1", "url": "...", (default: item page here)
 //                              "apiEndTime": "...",  the API's text (null: no element;
 //                                                   default: made from endTime)
+//                              "listedTimes": n,  listed only in the first n listings
+//                                                 (first pages served) of the account
 //                              "winners": [ { "id": "seller1", "quantity": "1", "price": "1,200",
 //                                             "contact": "navi" | "mail" } ],
 //                                  rows of the item page's winners table, in this order (default:
@@ -168,6 +170,7 @@ private:
     QJsonArray m_log;
     quint64 m_nextToken = 1;
     int m_latencyMs = 0;
+    QHash<QString, int> m_listings;   // account ID -> first won-list pages served
     NaviBoard m_navi;
     PostingForms m_forms;
     int m_storedPosts = 0;
