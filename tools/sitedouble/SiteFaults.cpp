@@ -37,8 +37,10 @@ HttpResponse withFault(const QString &fault, HttpResponse normal, const HttpRequ
         res.cutAfter = half;
         res.resetAtCut = true;
     } else if (fault == QLatin1String("randomBody")) {
+        // No NUL among them, so the whole body reaches the page readers.
         QByteArray noise(64 * 1024, Qt::Uninitialized);
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+        for (char &c : noise)
+            c = char(QRandomGenerator::global()->bounded(1, 256));
         res.status = 200;
         res.body = noise;
     } else if (fault == QLatin1String("serverError")) {

@@ -9,7 +9,7 @@
 //   "hangAfterHeaders"     status line and headers (the whole length announced), then silence
 //   "hangMidBody"          half the body, then silence
 //   "resetMidBody"         half the body, then the connection is reset
-//   "randomBody"           64 KiB of random bytes instead of the page
+//   "randomBody"           64 KiB of random bytes (no NUL) instead of the page
 //   "serverError"          status 500 with an error page
 //   "redirectLoop"         302 back to the same address, for ever
 //   "redirectOtherScheme"  302 to the same path over ftp://
