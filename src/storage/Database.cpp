@@ -13,6 +13,10 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <atomic>
 #include <mutex>
 #include <random>
@@ -23,6 +27,7 @@ namespace {
 
 const char *const kMainConnection = "tessaly_main";
 const char *const kInspectConnection = "tessaly_inspect";
+const char *const kCreateConnection = "tessaly_create";
 // Marks the file as ours in the SQLite header ("TSLY").
 const int kApplicationId = 0x54534C59;
 const QByteArray kSqliteMagic("SQLite format 3\0", 16);
@@ -216,6 +221,7 @@ struct Inspection
 {
     bool usable = false;   // false: refuse with `message`
     bool fresh = false;    // no Tessaly data yet: create the layout
+    bool absent = false;   // no file at all, or an empty one: made anew
     int version = 0;       // layout version found
     QString message;
 };
@@ -362,6 +368,7 @@ Inspection Inspect(const QString &path)
         Inspection r;
         r.usable = true;
         r.fresh = true;
+        r.absent = true;
         return r;
     }
     if (!fi.isFile()) {
@@ -375,6 +382,7 @@ Inspection Inspect(const QString &path)
             Inspection r;
             r.usable = true;
             r.fresh = true;
+            r.absent = true;
             return r;
         }
         Inspection r;
@@ -406,6 +414,54 @@ void Migrate(QSqlDatabase &db, int fromVersion)
         q.exec(QStringLiteral("ROLLBACK"));
         throw;
     }
+}
+
+// Sets the WAL journal, which stays with the file.
+void UseWal(QSqlDatabase &db)
+{
+    QSqlQuery mode(db);
+    if (mode.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && mode.next()
+        && mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        qWarning("Tessaly.db: journal mode stays %s", qPrintable(mode.value(0).toString()));
+}
+
+// A new database is made whole under a name of its own beside `path` and then
+// moved into place in one step: a run that ends while the tables are being
+// made (killed, a full disk) leaves no half-made file that a later start
+// would have to refuse, only a leftover that the next start replaces.
+bool CreateNew(const QString &path, QString *message)
+{
+    const QString made = path + QStringLiteral(".new");
+    auto removeMade = [&made] {
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(made + QLatin1String(suffix));
+    };
+    removeMade();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kCreateConnection));
+        db.setDatabaseName(made);
+        if (!db.open()) {
+            *message = cannotOpenMessage(path, errorText(db.lastError()));
+        } else {
+            try {
+                UseWal(db);
+                Migrate(db, 0);
+            } catch (const DatabaseError &e) {
+                *message = cannotOpenMessage(path, QString::fromUtf8(e.what()));
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(kCreateConnection));
+    if (message->isEmpty()) {
+        // Closing wrote everything into the file itself; replacing an empty
+        // file (or none) by it is one step.
+        if (::rename(QFile::encodeName(made).constData(), QFile::encodeName(path).constData()) != 0)
+            *message = cannotOpenMessage(path, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (!message->isEmpty())
+        removeMade();
+    return message->isEmpty();
 }
 
 // ---------------------------------------------------------------------------
@@ -460,6 +516,12 @@ bool OpenMainDatabase(const QString &path, QString *errorMessage)
                             .arg(fi.absoluteFilePath()));
     }
 
+    if (found.absent) {
+        QString message;
+        if (!CreateNew(path, &message))
+            return fail(message);
+    }
+
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kMainConnection));
         db.setDatabaseName(path);
@@ -469,13 +531,8 @@ bool OpenMainDatabase(const QString &path, QString *errorMessage)
             message = cannotOpenMessage(path, errorText(db.lastError()));
         } else {
             try {
-                {
-                    QSqlQuery mode(db);
-                    if (mode.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && mode.next()
-                        && mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-                        qWarning("Tessaly.db: journal mode stays %s", qPrintable(mode.value(0).toString()));
-                }
-                if (found.fresh || found.version < CurrentLayoutVersion())
+                UseWal(db);
+                if (!found.absent && (found.fresh || found.version < CurrentLayoutVersion()))
                     Migrate(db, found.fresh ? 0 : found.version);
             } catch (const DatabaseError &e) {
                 message = cannotOpenMessage(path, QString::fromUtf8(e.what()));
