@@ -170,13 +170,39 @@ QString errorText(const QSqlError &e)
     return t;
 }
 
+int resultCodeOf(const QSqlDriver *driver)
+{
+    if (!driver)
+        return 0;
+    const QVariant handle = driver->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return 0;
+    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    return db ? sqlite3_errcode(db) & 0xFF : 0;
+}
+
+// Throws a failed statement as the user reads it: the file's trouble in
+// plain words, else the driver's text with the statement.
+[[noreturn]] void throwStatementFailure(const QSqlDriver *driver, const QSqlError &error, const QString &sql,
+                                        const QString &path = QString())
+{
+    const QString plain = FileFailureMessage(resultCodeOf(driver), errorText(error), path);
+    if (!plain.isEmpty())
+        throw FileError(plain.toStdString());
+    throw DatabaseError(QStringLiteral("データベースの操作に失敗しました: %1\n%2").arg(errorText(error), sql).toStdString());
+}
+
+// A statement of the layout. A new database is made under a name of its own
+// (CreateNew); the user knows it by its final name.
 void run(QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw DatabaseError(QStringLiteral("データベースの操作に失敗しました: %1\n%2")
-                                .arg(errorText(q.lastError()), sql)
-                                .toStdString());
+    if (!q.exec(sql)) {
+        QString shown = db.databaseName();
+        if (shown.endsWith(QLatin1String(".new")))
+            shown.chop(4);
+        throwStatementFailure(db.driver(), q.lastError(), sql, shown);
+    }
 }
 
 // Layout 1: the nine tables and the indexes the lists and the downloads use.
@@ -446,6 +472,8 @@ bool CreateNew(const QString &path, QString *message)
             try {
                 UseWal(db);
                 Migrate(db, 0);
+            } catch (const FileError &e) {
+                *message = QString::fromUtf8(e.what());
             } catch (const DatabaseError &e) {
                 *message = cannotOpenMessage(path, QString::fromUtf8(e.what()));
             }
@@ -534,6 +562,8 @@ bool OpenMainDatabase(const QString &path, QString *errorMessage)
                 UseWal(db);
                 if (!found.absent && (found.fresh || found.version < CurrentLayoutVersion()))
                     Migrate(db, found.fresh ? 0 : found.version);
+            } catch (const FileError &e) {
+                message = QString::fromUtf8(e.what());
             } catch (const DatabaseError &e) {
                 message = cannotOpenMessage(path, QString::fromUtf8(e.what()));
             }
@@ -642,9 +672,48 @@ QSqlQuery CreateQuery(const QSqlDatabase &db, const QString &sql)
 void Exec(QSqlQuery &q)
 {
     if (!q.exec())
-        throw DatabaseError(QStringLiteral("データベースの操作に失敗しました: %1\n%2")
-                                .arg(errorText(q.lastError()), q.lastQuery())
-                                .toStdString());
+        throwStatementFailure(q.driver(), q.lastError(), q.lastQuery());
+}
+
+int LastResultCode(const QSqlDatabase &db)
+{
+    return resultCodeOf(db.driver());
+}
+
+QString FileFailureMessage(int sqliteResultCode, const QString &detail, const QString &path)
+{
+    QString where = path.isEmpty() ? g_databasePath : path;
+    where = where.isEmpty() ? QStringLiteral("データベースファイル")
+                            : QStringLiteral("データベースファイル「%1」").arg(QFileInfo(where).absoluteFilePath());
+    switch (sqliteResultCode & 0xFF) {
+    case SQLITE_FULL:
+        return QStringLiteral("ディスクの空きが足りないため、%1に書き込めませんでした（%2）。"
+                              "ディスクに空きを作ってから、もう一度やり直してください。")
+            .arg(where, detail);
+    case SQLITE_IOERR:
+        return QStringLiteral("%1の読み書きに失敗しました（%2）。"
+                              "ディスクの空きが足りないか、ディスクに問題があります。"
+                              "ディスクの空きと状態を確かめてから、もう一度やり直してください。")
+            .arg(where, detail);
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("%1に書き込めません（%2）。"
+                              "ファイルとそのフォルダーに書き込みできるか確かめてください。")
+            .arg(where, detail);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("%1が壊れています（%2）。"
+                              "Tessalyを終了し、ファイルをバックアップから戻してください。")
+            .arg(where, detail);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("%1を他のプログラムが使っているため、書き込めませんでした（%2）。"
+                              "しばらくしてから、もう一度やり直してください。")
+            .arg(where, detail);
+    default:
+        return QString();
+    }
 }
 
 QString RandomDigits(int n)

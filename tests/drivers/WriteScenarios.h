@@ -22,6 +22,10 @@ namespace WriteScenario {
 
 inline const QString Login = QStringLiteral("buyer_1");
 
+// The writes interrupted by kills. The full-disk test adds "settings-rows",
+// the settings dialog's OK with little for setting.ini and much for the
+// database, and "ini-batch", a group of keys written to setting.ini at once
+// (the window state at close).
 inline QStringList Names()
 {
     return {QStringLiteral("merge"), QStringLiteral("navi"), QStringLiteral("settings"), QStringLiteral("open")};
@@ -119,7 +123,7 @@ inline bool PrepareBefore(const QString &scenario, QString *error)
         *error = r.ErrorText;
         return r.Ok;
     }
-    if (scenario == QLatin1String("settings")) {
+    if (scenario.startsWith(QLatin1String("settings")) || scenario == QLatin1String("ini-batch")) {
         IniFile ini;
         SettingOptions options;
         options.Read(ini, false);
@@ -152,15 +156,31 @@ inline std::function<QString()> Write(const QString &scenario)
             return r.Ok ? QString() : r.ErrorText;
         };
     }
-    if (scenario == QLatin1String("settings")) {
+    if (scenario.startsWith(QLatin1String("settings"))) {
         IniFile ini;
         auto asRead = std::make_shared<SettingOptions>();
         asRead->Read(ini, false);
         SettingsSave::Input in = DialogInput(*asRead);
         in.asRead = asRead.get();
+        if (scenario == QLatin1String("settings-rows")) {
+            in.options.values.NameItems = asRead->values.NameItems;
+            in.options.values.AddressItems = asRead->values.AddressItems;
+            in.listsChanged = false;
+            in.personal.address1 = QStringLiteral("東京都渋谷区神宮前1-2-3 ").repeated(2000);
+        }
         return [in, asRead] {
             const SettingsSave::Result r = SettingsSave::Save(in);
             return r.ok ? QString() : r.message;
+        };
+    }
+    if (scenario == QLatin1String("ini-batch")) {
+        return [] {
+            IniFile::Batch batch;
+            IniFile ini;
+            for (int k = 0; k < 400; ++k)
+                ini.WriteString(QStringLiteral("Main"), QStringLiteral("ListViewBidColWidth%1").arg(k), QString::number(k));
+            QString error;
+            return batch.Commit(&error) ? QString() : error;
         };
     }
     // The first opening of a new data folder: the tables are made.
