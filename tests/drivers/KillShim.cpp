@@ -69,6 +69,18 @@ size_t part(size_t size)
     return size == 0 ? 0 : size_t(rand()) % size;
 }
 
+// A positioned write: at the chosen step only part of it reaches the file.
+template <typename Next, typename Offset>
+ssize_t cutShortAt(Next next, int fd, const void *buf, size_t count, Offset offset)
+{
+    if (regularFile(fd) && step()) {
+        srand(unsigned(getpid()));
+        next(fd, buf, part(count), offset);
+        die();
+    }
+    return next(fd, buf, count, offset);
+}
+
 struct Report
 {
     ~Report()
@@ -101,23 +113,13 @@ ssize_t write(int fd, const void *buf, size_t count)
 ssize_t pwrite64(int fd, const void *buf, size_t count, off64_t offset)
 {
     static auto next = real<ssize_t (*)(int, const void *, size_t, off64_t)>("pwrite64");
-    if (regularFile(fd) && step()) {
-        srand(unsigned(getpid()));
-        next(fd, buf, part(count), offset);
-        die();
-    }
-    return next(fd, buf, count, offset);
+    return cutShortAt(next, fd, buf, count, offset);
 }
 
 ssize_t pwrite(int fd, const void *buf, size_t count, off_t offset)
 {
     static auto next = real<ssize_t (*)(int, const void *, size_t, off_t)>("pwrite");
-    if (regularFile(fd) && step()) {
-        srand(unsigned(getpid()));
-        next(fd, buf, part(count), offset);
-        die();
-    }
-    return next(fd, buf, count, offset);
+    return cutShortAt(next, fd, buf, count, offset);
 }
 
 ssize_t writev(int fd, const struct iovec *iov, int iovcnt)
