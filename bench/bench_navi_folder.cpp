@@ -15,11 +15,15 @@
 #include <vector>
 
 #include "../tests/storage/DealFixture.h"
+#include "BenchTiming.h"
 #include "storage/NaviMessageListModel.h"
 #include "storage/NaviMessageTable.h"
 #include "storage/TableNaviFolderMaster.h"
 
 namespace {
+
+using BenchTiming::median;
+using BenchTiming::timed;
 
 const QString kLogin = QStringLiteral("buyer");
 const int kAuctions = 10000;
@@ -111,20 +115,6 @@ int folderSwitch(NaviMessageListModel &model)
     model.loadFolder(kLogin, QStringLiteral("000"), 0);
     model.sort(0, Qt::AscendingOrder);  // SortColumnNavi 0, SortTypeNavi 0
     return model.rowCount();
-}
-
-qint64 median(std::vector<qint64> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-qint64 timed(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed();
 }
 
 } // namespace

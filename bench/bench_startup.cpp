@@ -12,6 +12,8 @@
 // and prints the medians, with "filled" as a ratio to the bare window.
 //   bench_startup [rounds] [--big] [--quick: the small folder only]
 //                 [--cookies <a browser profile's cookie file for every folder>]
+//                 [--keep: leave the generated data folders for a profiler]
+#include "SiteDouble.h"
 #include "core/Constants.h"
 #include "storage/Database.h"
 #include "storage/IniFile.h"
@@ -20,6 +22,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSqlDriver>
 #include <QTemporaryDir>
@@ -49,7 +53,7 @@ struct Start
 
 // ---- data -------------------------------------------------------------------
 
-bool makeDataFolder(const QString &dir, int auctions, int messagesEach)
+bool makeDataFolder(const QString &dir, int auctions, int messagesEach, const QString &site)
 {
     QDir::setCurrent(dir);
     Tessaly::InitConstants();
@@ -113,11 +117,11 @@ bool makeDataFolder(const QString &dir, int auctions, int messagesEach)
     sqlite3_finalize(seller);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     Db::CloseMainDatabase();
-    // No site answers: the start-up's site questions fail at once.
+    // The site double says the buyer is logged in; nothing else is asked of it.
     IniFile ini(Tessaly::SettingFilePath());
     for (const char *key : {"LoginSecureUrl", "LoginPlainUrl", "PortalTopUrl", "ClosedUserUrl", "UserUrl",
                             "ItemUrl", "ApiUrl", "UpdateUrl"})
-        ini.WriteString(QStringLiteral("Site"), QString::fromLatin1(key), QStringLiteral("http://127.0.0.1:9"));
+        ini.WriteString(QStringLiteral("Site"), QString::fromLatin1(key), site);
     ini.WriteString(QStringLiteral("Main"), QStringLiteral("LoginId"), QStringLiteral("heavy_buyer"));
     return true;
 }
@@ -173,6 +177,11 @@ public:
         QProcess p;
         p.setWorkingDirectory(dir);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A temporary folder of the run's own: a Tessaly the user (or a test)
+        // has open would otherwise be asked to come forward instead.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), m_tmp.path());
+        p.setProcessEnvironment(env);
         QElapsedTimer clock;
         clock.start();
         p.start(program, {});
@@ -273,6 +282,7 @@ private:
     }
 
     ::Display *m_dpy;
+    QTemporaryDir m_tmp;
     Window m_root = 0;
     Atom m_protocols = 0, m_ping = 0;
     double lastPing = 0;
@@ -306,13 +316,26 @@ int main(int argc, char **argv)
         scenarios.push_back({"20k auctions, 200k messages", 20000, 10, {}});
     if (big)
         scenarios.push_back({"100k auctions, 1M messages", 100000, 10, {}});
+    SiteDouble site;
+    const QJsonObject fixture{{QStringLiteral("accounts"),
+                               QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("heavy_buyer")},
+                                                      {QStringLiteral("won"), QJsonArray()}}}},
+                              {QStringLiteral("session"), QStringLiteral("heavy_buyer")}};
+    if (!site.start(fixture)) {
+        std::fprintf(stderr, "%s\n", qPrintable(site.errorString()));
+        return 1;
+    }
     QTemporaryDir root;
+    if (app.arguments().contains(QStringLiteral("--keep"))) {
+        root.setAutoRemove(false);
+        std::printf("data folders kept under %s\n", qPrintable(root.path()));
+    }
     for (Scenario &s : scenarios) {
         s.dir = root.filePath(QString::fromLatin1(s.name).replace(QLatin1Char(' '), QLatin1Char('_')));
         QDir().mkpath(s.dir);
         std::printf("generating %s ...\n", s.name);
         std::fflush(stdout);
-        if (!makeDataFolder(s.dir, s.auctions, s.messagesEach))
+        if (!makeDataFolder(s.dir, s.auctions, s.messagesEach, site.baseUrl()))
             return 1;
     }
     // A browser profile's cookie file for every folder (a kept session).

@@ -283,25 +283,21 @@ int BidListModel::compareRows(int a, int b, int column, bool byIcon) const
     return compareRows(m_rows.at(a), m_rows.at(b), column, byIcon);
 }
 
-void BidListModel::sortRows(int column, bool descending, bool byIcon)
+QVector<int> BidListModel::sortOrder(const QVector<BidListRow> &rows, int column, bool descending, bool byIcon)
 {
-    if (column < 0 || column >= ColumnCount)
-        return;
-    const int n = int(m_rows.size());
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-
+    const int n = int(rows.size());
     // Keys are computed once per row, then the row order is sorted.
     QVector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
     if (column == 0 && byIcon) {
         std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-            const int c = sign(qint64(m_rows[x].icon) - m_rows[y].icon);
+            const int c = sign(qint64(rows[x].icon) - rows[y].icon);
             return descending ? c > 0 : c < 0;
         });
     } else if (isNumericColumn(column)) {
         QVector<qint64> keys(n);
         for (int i = 0; i < n; ++i) {
-            const QString &t = column == 0 ? m_rows[i].caption : m_rows[i].sub[size_t(column - 1)];
+            const QString &t = column == 0 ? rows[i].caption : rows[i].sub[size_t(column - 1)];
             keys[i] = column == NaviCountSubItem + 1 ? naviCountKey(t) : numericKey(t);
         }
         std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
@@ -310,13 +306,34 @@ void BidListModel::sortRows(int column, bool descending, bool byIcon)
     } else {
         QVector<QByteArray> keys(n);
         for (int i = 0; i < n; ++i)
-            keys[i] = textKey(m_rows[i].sub[size_t(column - 1)]);
+            keys[i] = textKey(rows[i].sub[size_t(column - 1)]);
         std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
             const int c = compareBytes(keys[x], keys[y]);
             return descending ? c > 0 : c < 0;
         });
     }
+    return order;
+}
 
+void BidListModel::SortRows(QVector<BidListRow> &rows, int column, bool descending, bool byIcon)
+{
+    if (column < 0 || column >= ColumnCount)
+        return;
+    const QVector<int> order = sortOrder(rows, column, descending, byIcon);
+    QVector<BidListRow> sorted;
+    sorted.reserve(rows.size());
+    for (int i : order)
+        sorted.append(std::move(rows[i]));
+    rows = std::move(sorted);
+}
+
+void BidListModel::sortRows(int column, bool descending, bool byIcon)
+{
+    if (column < 0 || column >= ColumnCount)
+        return;
+    const int n = int(m_rows.size());
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QVector<int> order = sortOrder(m_rows, column, descending, byIcon);
     QVector<BidListRow> sorted;
     sorted.reserve(n);
     QVector<int> newPos(n);
@@ -333,6 +350,13 @@ void BidListModel::sortRows(int column, bool descending, bool byIcon)
         to.append(index(newPos[i.row()], i.column()));
     changePersistentIndexList(from, to);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void BidListModel::setRows(QVector<BidListRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
 }
 
 int BidListModel::compareText(const QString &a, const QString &b)

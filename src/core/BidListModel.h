@@ -51,6 +51,8 @@ public:
     void appendRows(const QVector<BidListRow> &rows);
     void appendRows(QVector<BidListRow>::const_iterator first, QVector<BidListRow>::const_iterator last);
     void clear();
+    // Replaces every row at once (one reset: the view lays out once).
+    void setRows(QVector<BidListRow> rows);
     void removeRowAt(int row);
 
     const BidListRow &row(int r) const { return m_rows.at(r); }
@@ -72,6 +74,8 @@ public:
     // Sorts by model column `column`; byIcon compares the icon indexes instead
     // of the captions on column 0. Persistent indexes follow their rows.
     void sortRows(int column, bool descending, bool byIcon = false);
+    // The same order on rows not in a model (a list read on another thread).
+    static void SortRows(QVector<BidListRow> &rows, int column, bool descending, bool byIcon = false);
     // -1, 0 or 1: rows a and b compared on model column `column` (ascending).
     int compareRows(int a, int b, int column, bool byIcon = false) const;
     static int compareRows(const BidListRow &a, const BidListRow &b, int column, bool byIcon);
@@ -92,5 +96,6 @@ public:
     static const char *MimeType;
 
 protected:
+    static QVector<int> sortOrder(const QVector<BidListRow> &rows, int column, bool descending, bool byIcon);
     QVector<BidListRow> m_rows;
 };

@@ -2,26 +2,24 @@
 
 #include "core/TextUtils.h"
 #include "storage/Database.h"
+#include "storage/LikePattern.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
 
-// A user's text for LIKE: the wildcards and the escape character itself match
-// literally.
-QString likePattern(const QString &text)
+// The rows of a won-auction list with the seller's name and the auction's
+// message counts of the login bound as :LOGIN_ID_1.
+QString listSelect()
 {
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    escaped += QLatin1Char('%');
-    for (QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    escaped += QLatin1Char('%');
-    return escaped;
+    // The message counts come from the counts kept beside the messages (one
+    // row per auction), not from counting the login's messages at every fill.
+    return QStringLiteral(
+        "SELECT T_BidData.*,T_DisplayMaster.Name,NULLIF(T_NaviCount.Total,0) AS NAVI_COUNT,"
+        "NULLIF(T_NaviCount.Unopened,0) AS NAVI_NON_UNSEALING_COUNT FROM ((T_BidData "
+        "LEFT JOIN T_DisplayMaster ON T_BidData.DisplayId=T_DisplayMaster.Id) LEFT JOIN "
+        "T_NaviCount ON T_NaviCount.LoginId=:LOGIN_ID_1 AND T_NaviCount.Aid=T_BidData.Aid)");
 }
 
 QString flagCondition(const char *column, int filter)
@@ -51,23 +49,14 @@ BidListQuery BuildListQuery(const QString &loginId, const QString &tabId,
 {
     BidListQuery q;
     q.tabId = tabId;
-    q.sql = QStringLiteral(
-        "SELECT T_BidData.*,T_DisplayMaster.Name,T_NAVI_COUNT.NAVI_COUNT,"
-        "T_NAVI_NON_UNSEALING_COUNT.NAVI_NON_UNSEALING_COUNT FROM (((T_BidData "
-        "LEFT JOIN T_DisplayMaster ON T_BidData.DisplayId=T_DisplayMaster.Id) LEFT JOIN "
-        "(SELECT T_Navi.Aid,Count(T_Navi.Aid) AS NAVI_COUNT FROM T_Navi WHERE T_Navi.LoginId=:LOGIN_ID_1 "
-        "GROUP BY T_Navi.Aid) AS T_NAVI_COUNT ON T_NAVI_COUNT.Aid=T_BidData.Aid) LEFT JOIN "
-        "(SELECT T_Navi.Aid,Count(T_Navi.Aid) AS NAVI_NON_UNSEALING_COUNT FROM T_Navi "
-        "WHERE T_Navi.LoginId=:LOGIN_ID_2 AND UnsealingFlg=FALSE AND RecFlg=TRUE "
-        "GROUP BY T_Navi.Aid) AS T_NAVI_NON_UNSEALING_COUNT ON T_NAVI_NON_UNSEALING_COUNT.Aid=T_BidData.Aid)");
+    q.sql = listSelect();
     q.sql += QStringLiteral(" WHERE DeleteFlg=false AND T_BidData.LoginId=:LOGIN_ID_3 AND T_BidData.TabId=:TAB_ID");
     q.bindings.append({QStringLiteral(":LOGIN_ID_1"), loginId});
-    q.bindings.append({QStringLiteral(":LOGIN_ID_2"), loginId});
     q.bindings.append({QStringLiteral(":LOGIN_ID_3"), loginId});
     q.bindings.append({QStringLiteral(":TAB_ID"), tabId});
     if (!sellerText.isEmpty()) {
         q.sql += QStringLiteral(" AND T_BidData.DisplayId Like :SELLER ESCAPE '\\'");
-        q.bindings.append({QStringLiteral(":SELLER"), likePattern(sellerText)});
+        q.bindings.append({QStringLiteral(":SELLER"), LikeContainsPattern(sellerText)});
     }
     if (!auctionIdText.isEmpty()) {
         q.sql += QStringLiteral(" AND T_BidData.Aid =:AID");
@@ -75,13 +64,28 @@ BidListQuery BuildListQuery(const QString &loginId, const QString &tabId,
     }
     if (!titleText.isEmpty()) {
         q.sql += QStringLiteral(" AND T_BidData.Title Like :TITLE ESCAPE '\\'");
-        q.bindings.append({QStringLiteral(":TITLE"), likePattern(titleText)});
+        q.bindings.append({QStringLiteral(":TITLE"), LikeContainsPattern(titleText)});
     }
     q.sql += flagCondition("FirstFlg", first);
     q.sql += flagCondition("PaymentFlg", payment);
     q.sql += flagCondition("ReceiptFlg", receipt);
     q.sql += flagCondition("EvaluationFlg", evaluation);
     q.sql += flagCondition("EndFlg", end);
+    return q;
+}
+
+BidListQuery BuildViewerQuery(const QString &loginId, ViewerRows rows, const QString &sellerId)
+{
+    BidListQuery q;
+    q.sql = listSelect();
+    q.bindings.append({QStringLiteral(":LOGIN_ID_1"), loginId});
+    q.bindings.append({QStringLiteral(":LOGIN_ID_3"), loginId});
+    if (rows == ViewerRows::Deleted) {
+        q.sql += QStringLiteral(" WHERE DeleteFlg=TRUE AND T_BidData.LoginId=:LOGIN_ID_3");
+    } else {
+        q.sql += QStringLiteral(" WHERE T_BidData.LoginId=:LOGIN_ID_3 AND T_BidData.DisplayId=:SELLER_ID");
+        q.bindings.append({QStringLiteral(":SELLER_ID"), sellerId});
+    }
     return q;
 }
 
@@ -150,7 +154,12 @@ BidListRow rowOf(const QSqlQuery &q, const Fields &f, bool priceWithSeparators)
 
 QVector<BidListRow> LoadBidRows(const BidListQuery &query, bool priceWithSeparators)
 {
-    QSqlQuery q = Db::CreateQuery(query.sql);
+    return LoadBidRows(Db::MainConnection(), query, priceWithSeparators);
+}
+
+QVector<BidListRow> LoadBidRows(const QSqlDatabase &db, const BidListQuery &query, bool priceWithSeparators)
+{
+    QSqlQuery q = Db::CreateQuery(db, query.sql);
     for (const auto &b : query.bindings)
         q.bindValue(b.first, b.second);
     Db::Exec(q);
@@ -206,6 +215,15 @@ int TabIdOfAuction(const QString &loginId, const QString &auctionId)
     bool ok = false;
     const int id = text.toInt(&ok);
     return ok ? id : 0;
+}
+
+QString StoredAuctionUrl(const QString &loginId, const QString &auctionId)
+{
+    QSqlQuery q = Db::CreateQuery(QStringLiteral("SELECT Url FROM T_BidData WHERE LoginId=:DATA_LOGINID AND Aid=:DATA_AID"));
+    q.bindValue(QStringLiteral(":DATA_LOGINID"), loginId);
+    q.bindValue(QStringLiteral(":DATA_AID"), auctionId);
+    Db::Exec(q);
+    return q.next() ? q.value(0).toString() : QString();
 }
 
 void StoreEndTime(const QString &loginId, const QString &auctionId, const QString &endTime)

@@ -3,6 +3,7 @@
 // The query behind a won-auction list and the loading of its rows.
 
 #include <QPair>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -28,10 +29,17 @@ BidListQuery BuildListQuery(const QString &loginId, const QString &tabId,
                             const QString &titleText, int first, int payment,
                             int receipt, int evaluation, int end);
 
+// The rows of the data viewer: the login's auctions marked deleted, or every
+// auction of the login from one seller (deleted ones included).
+enum class ViewerRows { Deleted, OfSeller };
+BidListQuery BuildViewerQuery(const QString &loginId, ViewerRows rows, const QString &sellerId = QString());
+
 // Runs the query on the main connection (forward-only) and returns its rows in
 // database order. The price is given with thousands separators when asked.
 // Throws Db::DatabaseError when the statement fails.
 QVector<BidListRow> LoadBidRows(const BidListQuery &query, bool priceWithSeparators);
+// The same on another connection (a read on another thread).
+QVector<BidListRow> LoadBidRows(const QSqlDatabase &db, const BidListQuery &query, bool priceWithSeparators);
 
 // One message of an auction's navi, as its per-auction list shows it: icon 3
 // for a message the user sent, else 1 when opened and 0 when unopened;
@@ -49,5 +57,7 @@ QVector<AuctionNaviRow> LoadAuctionNavi(const QString &loginId, const QString &a
 // empty, or when there is no such auction.
 int TabIdOfAuction(const QString &loginId, const QString &auctionId);
 
+// The stored page address of an auction of this login ("" when none).
+QString StoredAuctionUrl(const QString &loginId, const QString &auctionId);
 // Stores the end time of an auction of this login.
 void StoreEndTime(const QString &loginId, const QString &auctionId, const QString &endTime);

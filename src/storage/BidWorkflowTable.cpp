@@ -51,8 +51,29 @@ BidRowsChange BidWorkflowTable::WriteMemo(const QStringList &auctionIds, const Q
     return writeColumns(auctionIds, {QStringLiteral("Remarks")}, {MemoSubItem}, memo);
 }
 
+BidRowsChange BidWorkflowTable::SetFlagsAfterPost(const QStringList &auctionIds, const TemplateFlags &chosen,
+                                                  const QString &value, const QString &sellerId)
+{
+    QStringList columns;
+    QList<int> subItems;
+    for (int i = 0; i < 5; ++i) {
+        if (!chosen[size_t(i)])
+            continue;
+        const int kind = WorkflowFlags::FirstFlag + i;
+        columns += WorkflowFlags::FlagColumns(kind);
+        subItems += WorkflowFlags::FlagSubItems(kind);
+    }
+    if (columns.isEmpty()) {
+        BidRowsChange nothing;
+        nothing.result.ok = true;
+        return nothing;
+    }
+    return writeColumns(auctionIds, columns, subItems, value, sellerId);
+}
+
 BidRowsChange BidWorkflowTable::writeColumns(const QStringList &auctionIds, const QStringList &columns,
-                                             const QList<int> &subItems, const QString &value)
+                                             const QList<int> &subItems, const QString &value,
+                                             const QString &sellerId)
 {
     if (auctionIds.isEmpty())
         return refused(QStringLiteral("行を選択してください"));
@@ -61,8 +82,10 @@ BidRowsChange BidWorkflowTable::writeColumns(const QStringList &auctionIds, cons
     QStringList sets;
     for (int i = 0; i < columns.size(); ++i)
         sets << columns.at(i) + QStringLiteral("=:DATA_VALUE%1").arg(i);
-    const QString sql = QStringLiteral("UPDATE T_BidData SET %1 WHERE Aid=:AID AND LoginId=:DATA_LOGINID")
-                            .arg(sets.join(QLatin1Char(',')));
+    QString sql = QStringLiteral("UPDATE T_BidData SET %1 WHERE Aid=:AID AND LoginId=:DATA_LOGINID")
+                      .arg(sets.join(QLatin1Char(',')));
+    if (!sellerId.isEmpty())
+        sql += QStringLiteral(" AND DisplayId=:DATA_SELLER");
     // The stored text is never NULL: an empty value is the empty text.
     const QString stored = value.isNull() ? QStringLiteral("") : value;
 
@@ -71,6 +94,8 @@ BidRowsChange BidWorkflowTable::writeColumns(const QStringList &auctionIds, cons
     change.value = stored;
     change.result = UserWrite::Run([&](StoreResult &r) {
         QSqlQuery q = BoundQuery::Prepare(sql, {{":DATA_LOGINID", m_loginId}});
+        if (!sellerId.isEmpty())
+            q.bindValue(QStringLiteral(":DATA_SELLER"), sellerId);
         for (int i = 0; i < columns.size(); ++i)
             q.bindValue(QStringLiteral(":DATA_VALUE%1").arg(i), stored);
         return UserWrite::UpdateEachAuction(q, auctionIds, m_loginId, r);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "storage/TemplateFlags.h"
 #include "storage/UserWrite.h"
 
 // What a change wrote, in the form a won-auction list applies in one pass:
@@ -43,10 +44,18 @@ public:
     // Stores the memo as typed (quotes and line breaks included); the empty
     // text clears it (sub-item 15).
     BidRowsChange WriteMemo(const QStringList &auctionIds, const QString &memo);
+    // After a confirmed post: writes `value` into the chosen flags (in flag
+    // order) of every auction, in one transaction. With `sellerId` only the
+    // auctions' rows of that seller change (an evaluation is for one seller);
+    // without it every row of the auctions does (a navi message is for the
+    // deal). No chosen flag changes nothing and succeeds.
+    BidRowsChange SetFlagsAfterPost(const QStringList &auctionIds, const TemplateFlags &chosen,
+                                    const QString &value, const QString &sellerId = QString());
 
 private:
     BidRowsChange writeColumns(const QStringList &auctionIds, const QStringList &columns,
-                               const QList<int> &subItems, const QString &value);
+                               const QList<int> &subItems, const QString &value,
+                               const QString &sellerId = QString());
 
     QString m_loginId;
 };

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include <atomic>
+#include <exception>
 #include <mutex>
 #include <random>
 #include <vector>
@@ -230,13 +231,74 @@ void CreateLayout2(QSqlDatabase &db)
                            "WHERE RecFlg=1 AND UnsealingFlg=0"));
 }
 
+// The message counts of every auction (all messages, unopened received ones),
+// kept by triggers as T_Navi changes, so the list reads them by key instead of
+// counting the messages of the login at every fill.
+void CreateLayout3(QSqlDatabase &db)
+{
+    run(db, QStringLiteral("CREATE TABLE T_NaviCount (LoginId TEXT COLLATE NOCASE NOT NULL, "
+                           "Aid TEXT COLLATE NOCASE NOT NULL, Total INTEGER NOT NULL DEFAULT 0, "
+                           "Unopened INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (LoginId, Aid)) WITHOUT ROWID"));
+    run(db, QStringLiteral("INSERT INTO T_NaviCount (LoginId, Aid, Total, Unopened) "
+                           "SELECT LoginId, Aid, COUNT(*), SUM(RecFlg=1 AND UnsealingFlg=0) FROM T_Navi "
+                           "WHERE LoginId IS NOT NULL AND Aid IS NOT NULL GROUP BY LoginId, Aid"));
+    const QString add = QStringLiteral(
+        "INSERT OR IGNORE INTO T_NaviCount (LoginId, Aid) VALUES (NEW.LoginId, NEW.Aid); "
+        "UPDATE T_NaviCount SET Total = Total + 1, Unopened = Unopened + (NEW.RecFlg=1 AND NEW.UnsealingFlg=0) "
+        "WHERE LoginId = NEW.LoginId AND Aid = NEW.Aid;");
+    const QString remove = QStringLiteral(
+        "UPDATE T_NaviCount SET Total = Total - 1, Unopened = Unopened - (OLD.RecFlg=1 AND OLD.UnsealingFlg=0) "
+        "WHERE LoginId = OLD.LoginId AND Aid = OLD.Aid; "
+        "DELETE FROM T_NaviCount WHERE LoginId = OLD.LoginId AND Aid = OLD.Aid AND Total <= 0;");
+    run(db, QStringLiteral("CREATE TRIGGER TR_NaviCount_Insert AFTER INSERT ON T_Navi "
+                           "WHEN NEW.LoginId IS NOT NULL AND NEW.Aid IS NOT NULL BEGIN %1 END").arg(add));
+    run(db, QStringLiteral("CREATE TRIGGER TR_NaviCount_Delete AFTER DELETE ON T_Navi "
+                           "WHEN OLD.LoginId IS NOT NULL AND OLD.Aid IS NOT NULL BEGIN %1 END").arg(remove));
+    run(db, QStringLiteral("CREATE TRIGGER TR_NaviCount_UpdateOld AFTER UPDATE OF LoginId, Aid, RecFlg, UnsealingFlg ON T_Navi "
+                           "WHEN OLD.LoginId IS NOT NULL AND OLD.Aid IS NOT NULL BEGIN %1 END").arg(remove));
+    run(db, QStringLiteral("CREATE TRIGGER TR_NaviCount_UpdateNew AFTER UPDATE OF LoginId, Aid, RecFlg, UnsealingFlg ON T_Navi "
+                           "WHEN NEW.LoginId IS NOT NULL AND NEW.Aid IS NOT NULL BEGIN %1 END").arg(add));
+}
+
+// The text index of the navi messages, so that a search through every
+// stored message reads only the messages holding the searched text. Each
+// message is indexed in trigrams with two filler characters after it, so
+// that every character of the message begins a trigram and a text of one or
+// two characters is found through the trigrams it begins. The triggers keep
+// the index in step with T_Navi; the search checks every candidate against
+// the message itself, so the index only narrows what is read.
+void CreateLayout4(QSqlDatabase &db)
+{
+    // A file marked with an older layout may already carry the index (a newer
+    // program had it open before): it is kept, and filled anew from the messages.
+    run(db, QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS T_NaviText USING fts5(Message, content='', "
+                           "tokenize='trigram')"));
+    run(db, QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS T_NaviTextTerms USING fts5vocab(T_NaviText, 'row')"));
+    const QString indexed = QStringLiteral("coalesce(%1.Message,'')||char(1)||char(1)");
+    const QString add = QStringLiteral("INSERT INTO T_NaviText(rowid, Message) VALUES (new.rowid, %1);")
+                            .arg(indexed.arg(QStringLiteral("new")));
+    const QString remove =
+        QStringLiteral("INSERT INTO T_NaviText(T_NaviText, rowid, Message) VALUES ('delete', old.rowid, %1);")
+            .arg(indexed.arg(QStringLiteral("old")));
+    run(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS TR_NaviText_Insert AFTER INSERT ON T_Navi BEGIN %1 END")
+                .arg(add));
+    run(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS TR_NaviText_Delete AFTER DELETE ON T_Navi BEGIN %1 END")
+                .arg(remove));
+    run(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS TR_NaviText_Update AFTER UPDATE OF Message ON T_Navi "
+                           "BEGIN %1 %2 END")
+                .arg(remove, add));
+    run(db, QStringLiteral("INSERT INTO T_NaviText(T_NaviText) VALUES ('delete-all')"));
+    run(db, QStringLiteral("INSERT INTO T_NaviText(rowid, Message) SELECT rowid, %1 FROM T_Navi")
+                .arg(indexed.arg(QStringLiteral("T_Navi"))));
+}
+
 // Step i brings a file of layout i to layout i + 1; step 0 fills a new file.
 // A later layout appends its step here and the file is brought up to date in
 // place the next time it is opened.
 using MigrationStep = void (*)(QSqlDatabase &);
 const std::vector<MigrationStep> &MigrationSteps()
 {
-    static const std::vector<MigrationStep> steps = {&CreateLayout1, &CreateLayout2};
+    static const std::vector<MigrationStep> steps = {&CreateLayout1, &CreateLayout2, &CreateLayout3, &CreateLayout4};
     return steps;
 }
 
@@ -263,6 +325,14 @@ QString damagedMessage(const QString &path, const QString &detail)
 {
     return QStringLiteral("データベースファイル「%1」が壊れているため開けません（%2）。\n"
                           "ファイルには手を加えていません。バックアップから戻すか、別の場所へ移してから起動し直してください。")
+        .arg(QFileInfo(path).absoluteFilePath(), detail);
+}
+
+QString damagedInUseMessage(const QString &path, const QString &detail)
+{
+    return QStringLiteral("データベースファイル「%1」に壊れている箇所が見つかりました（%2）。\n"
+                          "これ以上書き込まないよう、Tessalyを終了してファイルをバックアップし、"
+                          "バックアップから戻すか、sqlite3 の .recover で取り出せる記録を確かめてください。")
         .arg(QFileInfo(path).absoluteFilePath(), detail);
 }
 
@@ -309,6 +379,16 @@ bool pragmaInt(QSqlDatabase &db, const char *pragma, int *value, QString *error)
 
 // Looks at an existing file through a read-only connection, so nothing about
 // it changes whatever it turns out to be.
+// A write-ahead log left behind means the last run did not close the file
+// (it was killed, or the machine stopped): only then is the whole file read
+// for damage before it is used. A file closed cleanly gets the quick checks
+// below here, and the full check later, off the window's path.
+bool closedUncleanly(const QString &path)
+{
+    const QFileInfo wal(path + QStringLiteral("-wal"));
+    return wal.exists() && wal.size() > 0;
+}
+
 Inspection InspectExisting(const QString &path)
 {
     Inspection r;
@@ -346,7 +426,7 @@ Inspection InspectExisting(const QString &path)
                 while (ok && q.next())
                     tables << q.value(0).toString();
             }
-            if (ok) {
+            if (ok && closedUncleanly(path)) {
                 QSqlQuery q(db);
                 if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next()) {
                     ok = false;
@@ -634,6 +714,64 @@ void CloseOwnConnection(const QString &connectionName)
         db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
+}
+
+QString CheckWholeFile(const std::atomic_bool *stop)
+{
+    QString problem;
+    bool stopped = false;
+    WithReadConnection([&](const QSqlDatabase &db) {
+        sqlite3 *handle = nullptr;
+        const QVariant h = db.driver()->handle();
+        if (stop && h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+            handle = *static_cast<sqlite3 *const *>(h.constData());
+        // A close asked for meanwhile ends the check within a few thousand
+        // steps of the engine, however large the file.
+        if (handle)
+            sqlite3_progress_handler(
+                handle, 4096,
+                [](void *flag) -> int { return static_cast<const std::atomic_bool *>(flag)->load() ? 1 : 0; },
+                const_cast<std::atomic_bool *>(stop));
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
+            problem = errorText(q.lastError());
+        else if (q.value(0).toString() != QLatin1String("ok"))
+            problem = q.value(0).toString();
+        if (stop && stop->load())
+            stopped = true;
+        q.finish();
+        if (handle)
+            sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+    });
+    return problem.isEmpty() || stopped ? QString() : damagedInUseMessage(g_databasePath, problem);
+}
+
+void WithReadConnection(const std::function<void(const QSqlDatabase &)> &body)
+{
+    const QString path = g_databasePath;
+    if (path.isEmpty())
+        throw DatabaseError(QStringLiteral("データベースが開かれていません。").toStdString());
+    const QString name = UniqueConnectionName(QStringLiteral("reader"));
+    std::exception_ptr failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            failure = std::make_exception_ptr(
+                DatabaseError(cannotOpenMessage(path, errorText(db.lastError())).toStdString()));
+        } else {
+            try {
+                body(db);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QString UniqueConnectionName(const QString &prefix)

@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 
@@ -52,7 +53,8 @@ int CurrentLayoutVersion();
 // date in place) the database at `path` as the main connection. A file that is
 // not a Tessaly database, comes from a newer Tessaly or is damaged is left
 // exactly as it is: the call returns false and *errorMessage says what is
-// wrong, in words for the user.
+// wrong, in words for the user. The whole file is read for damage only when
+// the last run did not close it; otherwise CheckWholeFile does that later.
 bool OpenMainDatabase(const QString &path, QString *errorMessage);
 void CloseMainDatabase();
 bool IsMainDatabaseOpen();
@@ -65,6 +67,17 @@ QSqlDatabase OpenOwnConnection(const QString &connectionName);
 // Closes and forgets a connection opened with OpenOwnConnection. Every query
 // made on it must be gone by then.
 void CloseOwnConnection(const QString &connectionName);
+
+// Reads the whole open database file for damage (PRAGMA quick_check) on a
+// connection of the calling thread; run it on a worker. An empty text when
+// the file is whole (or *stop was set before the check ended), otherwise a
+// message for the user.
+QString CheckWholeFile(const std::atomic_bool *stop = nullptr);
+
+// Opens a read-only connection to the main database file on the calling
+// thread (a list read in the background), runs `body` with it and closes it
+// again. Throws DatabaseError when the file cannot be opened.
+void WithReadConnection(const std::function<void(const QSqlDatabase &)> &body);
 QString UniqueConnectionName(const QString &prefix);
 
 // True while a transaction is open on the main connection (a merge or a

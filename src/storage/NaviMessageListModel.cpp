@@ -204,6 +204,25 @@ void NaviMessageListModel::clear()
     reset({});
 }
 
+void NaviMessageListModel::showRows(const QString &loginId, QVector<NaviMessageRow> rows)
+{
+    m_loginId = loginId;
+    m_folderId.clear();
+    m_auctionId.clear();
+    reset(std::move(rows));
+}
+
+void NaviMessageListModel::appendRows(const QVector<NaviMessageRow> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), m_rows.size(), m_rows.size() + rows.size() - 1);
+    m_rows += rows;
+    for (const NaviMessageRow &r : rows)
+        m_unopened += r.unopened() ? 1 : 0;
+    endInsertRows();
+}
+
 int NaviMessageListModel::findMessage(const QString &auctionId, int number) const
 {
     for (int i = 0; i < m_rows.size(); ++i)

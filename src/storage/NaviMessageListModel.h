@@ -45,6 +45,10 @@ public:
     // Fills with the messages of one auction of `loginId`.
     void loadAuction(const QString &loginId, const QString &auctionId);
     void clear();
+    // Shows rows read elsewhere (the navi search), read-only: reset to
+    // `rows`, or added after those listed.
+    void showRows(const QString &loginId, QVector<NaviMessageRow> rows);
+    void appendRows(const QVector<NaviMessageRow> &rows);
 
     const QString &loginId() const { return m_loginId; }
     const QString &folderId() const { return m_folderId; }    // folder layout

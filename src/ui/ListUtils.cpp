@@ -37,11 +37,18 @@ std::optional<QString> askFileNameWithDialog(QWidget *parent, const QString &pro
     dialog.setNameFilter(QStringLiteral("CSVファイル (*.csv)"));
     // The overwrite question is asked by the export itself.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // The folder of the last export comes first again while the program runs.
+    static QString lastFolder;
+    if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir())
+        dialog.setDirectory(lastFolder);
     dialog.selectFile(proposedName);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? QString() : files.first();
+    if (files.isEmpty())
+        return QString();
+    lastFolder = QFileInfo(files.first()).absolutePath();
+    return files.first();
 }
 
 bool confirmOverwriteWithQuestion(QWidget *parent, const QString &)

@@ -56,7 +56,7 @@ private slots:
                                        << false << false;
         QTest::newRow("an error page") << QByteArray("<html><body>404 Not Found</body></html>") << false << 0.0
                                        << 0.0 << false << false;
-        QTest::newRow("garbage bytes") << QByteArray("\xff\xfe\0\x01ExeVer\0sion", 16) << false << 0.0 << 0.0 << false
+        QTest::newRow("garbage bytes") << QByteArray("\xff\xfe\0\x01" "ExeVer\0sion", 15) << false << 0.0 << 0.0 << false
                                        << false;
         QTest::newRow("version not a number") << QByteArray("ExeVersion=1.19a\nMdbVersion=1\nUpdate=0\n") << false
                                               << 0.0 << 0.0 << false << false;

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
+#include <memory>
+
 #include "core/Constants.h"
 #include "storage/Database.h"
 
@@ -32,6 +34,17 @@ private:
     QString m_error;
     bool m_open = false;
 };
+
+// A new scratch database in `db` (the one before it closed); false, with the
+// reason, when it does not open.
+inline bool OpenFresh(std::unique_ptr<ScratchDatabase> &db)
+{
+    db.reset();
+    db = std::make_unique<ScratchDatabase>();
+    if (!db->isOpen())
+        qWarning("%s", qPrintable(db->error()));
+    return db->isOpen();
+}
 
 // INSERT INTO table (keys…) VALUES (values…), every value bound.
 inline void insertRow(const QString &table, const QVariantMap &row)

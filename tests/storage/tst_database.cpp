@@ -227,14 +227,56 @@ private slots:
         QVERIFY2(Db::OpenMainDatabase(m_path, &error), qPrintable(error));
         execSql("INSERT INTO T_Navi (Aid, \"Number\", RecFlg, UnsealingFlg, FolderID, LoginId) VALUES ('u1', 1, 1, 0, '000', 'me')");
         execSql("INSERT INTO T_Navi (Aid, \"Number\", RecFlg, UnsealingFlg, FolderID, LoginId) VALUES ('u1', 2, 1, 1, '000', 'me')");
+        execSql("INSERT INTO T_Navi (Aid, \"Number\", RecFlg, UnsealingFlg, FolderID, LoginId) VALUES ('U1', 3, 0, 0, '000', 'ME')");
+        execSql("INSERT INTO T_Navi (Aid, \"Number\", RecFlg, UnsealingFlg, FolderID, LoginId) VALUES ('u2', 1, 1, 0, '000', 'other')");
         Db::CloseMainDatabase();
-        rawExec(m_path, {"DROP INDEX IX_Navi_Unopened", "PRAGMA user_version = 1"});
+        rawExec(m_path, {"DROP TRIGGER TR_NaviCount_Insert", "DROP TRIGGER TR_NaviCount_Delete",
+                         "DROP TRIGGER TR_NaviCount_UpdateOld", "DROP TRIGGER TR_NaviCount_UpdateNew",
+                         "DROP TABLE T_NaviCount", "DROP INDEX IX_Navi_Unopened", "PRAGMA user_version = 1"});
 
         QVERIFY2(Db::OpenMainDatabase(m_path, &error), qPrintable(error));
         QCOMPARE(countOf("PRAGMA user_version"), Db::CurrentLayoutVersion());
         QCOMPARE(countOf("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='IX_Navi_Unopened'"), 1);
         QCOMPARE(countOf("SELECT COUNT(*) FROM T_Navi WHERE LoginId='me' AND RecFlg=1 AND UnsealingFlg=0"), 1);
-        QCOMPARE(countOf("SELECT COUNT(*) FROM T_Navi"), 2);
+        QCOMPARE(countOf("SELECT COUNT(*) FROM T_Navi"), 4);
+        // The kept message counts start from the messages already stored,
+        // login and auction compared as the list compares them.
+        QCOMPARE(countOf("SELECT Total * 10 + Unopened FROM T_NaviCount WHERE LoginId='me' AND Aid='u1'"), 31);
+        QCOMPARE(countOf("SELECT Total * 10 + Unopened FROM T_NaviCount WHERE LoginId='other' AND Aid='u2'"), 11);
+        QCOMPARE(countOf("SELECT COUNT(*) FROM T_NaviCount"), 2);
+    }
+
+    // Whatever is done to the messages (stored, opened, moved to another
+    // auction or login, deleted), the kept counts equal a fresh count.
+    void keptMessageCountsFollowEveryChange()
+    {
+        QString error;
+        QVERIFY2(Db::OpenMainDatabase(m_path, &error), qPrintable(error));
+        const QStringList steps = {
+            "INSERT INTO T_Navi (Aid, \"Number\", RecFlg, UnsealingFlg, LoginId) VALUES ('a', 1, 1, 0, 'me')",
+            "INSERT INTO T_Navi (Aid, \"Number\", RecFlg, UnsealingFlg, LoginId) VALUES ('a', 2, 0, 0, 'me')",
+            "INSERT INTO T_Navi (Aid, \"Number\", RecFlg, UnsealingFlg, LoginId) VALUES ('A', 3, 1, 0, 'Me')",
+            "INSERT INTO T_Navi (Aid, \"Number\", RecFlg, UnsealingFlg, LoginId) VALUES ('b', 1, 1, 0, 'me')",
+            "INSERT INTO T_Navi (Aid, \"Number\") VALUES ('orphan', 1)",
+            "UPDATE T_Navi SET UnsealingFlg=1 WHERE Aid='a' AND \"Number\"=1",
+            "UPDATE T_Navi SET FolderID='001' WHERE Aid='a'",
+            "UPDATE T_Navi SET Aid='b' WHERE Aid='a' AND \"Number\"=3",
+            "UPDATE T_Navi SET LoginId='other' WHERE Aid='b' AND \"Number\"=1",
+            "UPDATE T_Navi SET LoginId='me' WHERE Aid='orphan'",
+            "DELETE FROM T_Navi WHERE Aid='a' AND \"Number\"=2",
+            "UPDATE T_Navi SET RecFlg=1, UnsealingFlg=0",
+            "DELETE FROM T_Navi WHERE LoginId='other'",
+        };
+        const QString fresh = "SELECT LoginId, Aid, COUNT(*) AS Total, SUM(RecFlg=1 AND UnsealingFlg=0) AS Unopened "
+                              "FROM T_Navi WHERE LoginId IS NOT NULL AND Aid IS NOT NULL GROUP BY LoginId, Aid";
+        const QString differences =
+            "SELECT (SELECT COUNT(*) FROM (SELECT * FROM (" + fresh + ") EXCEPT SELECT LoginId, Aid, Total, Unopened FROM T_NaviCount)) "
+            "+ (SELECT COUNT(*) FROM (SELECT LoginId, Aid, Total, Unopened FROM T_NaviCount EXCEPT SELECT * FROM (" + fresh + ")))";
+        for (const QString &step : steps) {
+            execSql(step);
+            QVERIFY2(countOf(differences) == 0, qPrintable(step));
+        }
+        QVERIFY(countOf("SELECT COUNT(*) FROM T_NaviCount") > 0);
     }
 
     // A file that is not a usable Tessaly database is refused, left byte for
@@ -297,6 +339,56 @@ private slots:
         const QString good = m_dir.filePath("good-" + kind + ".db");
         QVERIFY2(Db::OpenMainDatabase(good, &error), qPrintable(error));
         QCOMPARE(countOf("SELECT COUNT(*) FROM T_BidData"), 0);
+    }
+
+    // Damage deep inside a file that was closed cleanly is not looked for at
+    // open (that would read the whole file before the window shows) but the
+    // whole-file check finds it; a file the last run left unclosed is read
+    // whole at open and refused.
+    void damageDeepInTheFile_data()
+    {
+        QTest::addColumn<bool>("leftUnclosed");
+        QTest::newRow("closed cleanly") << false;
+        QTest::newRow("left unclosed") << true;
+    }
+    void damageDeepInTheFile()
+    {
+        QFETCH(bool, leftUnclosed);
+        QString error;
+        QVERIFY2(Db::OpenMainDatabase(m_path, &error), qPrintable(error));
+        QCOMPARE(Db::CheckWholeFile(), QString());
+        execSql("BEGIN");
+        for (int i = 0; i < 1000; ++i)
+            execSql(QStringLiteral("INSERT INTO T_Navi (Aid, LoginId, Message) VALUES ('a%1', 'me', '%2')").arg(i).arg(QString(300, 'm')));
+        execSql("COMMIT");
+        execSql("PRAGMA wal_checkpoint(TRUNCATE)");
+        QString damaged = m_path;
+        if (leftUnclosed) {
+            // A copy taken while the file is open and its log not yet folded
+            // back is what a killed run leaves behind.
+            execSql("INSERT INTO T_Navi (Aid, LoginId) VALUES ('last', 'me')");
+            damaged = m_dir.filePath("killed.db");
+            QFile::remove(damaged);
+            QFile::remove(damaged + "-wal");
+            QVERIFY(QFile::copy(m_path, damaged));
+            QVERIFY(QFile::copy(m_path + "-wal", damaged + "-wal"));
+        }
+        Db::CloseMainDatabase();
+        {
+            QFile f(damaged);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.size() > 40 * 4096);
+            f.seek(f.size() - 10 * 4096);
+            f.write(QByteArray(4096, '\xA5'));
+        }
+        if (leftUnclosed) {
+            QVERIFY(!Db::OpenMainDatabase(damaged, &error));
+            QVERIFY2(error.contains("壊れて"), qPrintable(error));
+            return;
+        }
+        QVERIFY2(Db::OpenMainDatabase(damaged, &error), qPrintable(error));
+        const QString problem = Db::CheckWholeFile();
+        QVERIFY2(problem.contains("壊れて"), qPrintable(problem));
     }
 
     void failingStatementsThrow()

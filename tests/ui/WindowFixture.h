@@ -8,6 +8,7 @@
 #include "site/PasswordStore.h"
 #include "storage/IniFile.h"
 #include "ui/main/FormNavi.h"
+#include "ui/main/FrameBid.h"
 #include "ui/main/JobHome.h"
 #include "ui/main/MainWidgets.h"
 
@@ -20,6 +21,14 @@
 
 #include <functional>
 #include <memory>
+
+// Runs a list's search and waits until its rows are in (the window's lists
+// are read in the background).
+inline bool searchAndWait(TFrameBid *frame)
+{
+    frame->RunSearch();
+    return QTest::qWaitFor([frame] { return !frame->isFilling(); }, 30000);
+}
 
 class WindowFixture
 {
@@ -44,12 +53,24 @@ public:
     QString home() const { return m_home.path(); }
 
     // Opens the window and waits until its start (the site questions
-    // included) is over.
+    // included) is over and its lists are in.
     bool open()
     {
         window = std::make_unique<TFormNavi>();
         window->show();
-        return QTest::qWaitFor([&] { return window->StartupDone(); }, 60000);
+        return QTest::qWaitFor([&] { return window->StartupDone(); }, 60000) && waitForLists();
+    }
+
+    // Waits until no list of the window is being read (lists are read in the
+    // background).
+    bool waitForLists()
+    {
+        return QTest::qWaitFor([&] {
+            for (TFrameBid *f : window->Frames())
+                if (f->isFilling())
+                    return false;
+            return true;
+        }, 30000);
     }
 
     // Runs a command that starts a job and waits until the job has ended;

@@ -69,7 +69,7 @@ private slots:
     void naviCommands_data()
     {
         QTest::addColumn<Context>("context");
-        // menu, open message, open/un-open, reply, delete navi, new folder, folder edit
+        // menu, open message, open/un-open, reply, delete navi, new folder, folder edit, new post
         QTest::addColumn<QString>("expected");
         auto navi = [](int state, bool topLevel, int selected) {
             Context c = at(-1);
@@ -86,16 +86,16 @@ private slots:
             c.naviSelectedReceived = received;
             return c;
         };
-        QTest::newRow("navi tab, no folder (not logged in)") << navi(-1, true, 0) << QStringLiteral("1 0 0 0 0 0 0");
-        QTest::newRow("navi tab, 受信") << navi(0, true, 1) << QStringLiteral("1 1 1 1 0 1 0");
-        QTest::newRow("navi tab, a sub-folder of 受信") << navi(0, false, 0) << QStringLiteral("1 1 1 1 0 1 1");
-        QTest::newRow("navi tab, 送信") << navi(1, true, 2) << QStringLiteral("1 1 0 0 0 1 0");
-        QTest::newRow("list tab, navi panel hidden") << panel(false, 0, false) << QStringLiteral("0 0 0 0 0 0 0");
-        QTest::newRow("list tab, nothing selected") << panel(true, 0, false) << QStringLiteral("1 0 0 0 1 0 0");
-        QTest::newRow("list tab, one received") << panel(true, 1, true) << QStringLiteral("1 1 1 1 1 0 0");
-        QTest::newRow("list tab, one sent") << panel(true, 1, false) << QStringLiteral("1 1 0 0 1 0 0");
-        QTest::newRow("list tab, two selected") << panel(true, 2, false) << QStringLiteral("1 0 0 0 1 0 0");
-        QTest::newRow("list tab, during a job") << panel(true, 1, true, 2) << QStringLiteral("1 1 1 1 0 0 0");
+        QTest::newRow("navi tab, no folder (not logged in)") << navi(-1, true, 0) << QStringLiteral("1 0 0 0 0 0 0 0");
+        QTest::newRow("navi tab, 受信") << navi(0, true, 1) << QStringLiteral("1 1 1 1 0 1 0 1");
+        QTest::newRow("navi tab, a sub-folder of 受信") << navi(0, false, 0) << QStringLiteral("1 1 1 1 0 1 1 1");
+        QTest::newRow("navi tab, 送信") << navi(1, true, 2) << QStringLiteral("1 1 0 0 0 1 0 1");
+        QTest::newRow("list tab, navi panel hidden") << panel(false, 0, false) << QStringLiteral("0 0 0 0 0 0 0 1");
+        QTest::newRow("list tab, nothing selected") << panel(true, 0, false) << QStringLiteral("1 0 0 0 1 0 0 1");
+        QTest::newRow("list tab, one received") << panel(true, 1, true) << QStringLiteral("1 1 1 1 1 0 0 1");
+        QTest::newRow("list tab, one sent") << panel(true, 1, false) << QStringLiteral("1 1 0 0 1 0 0 1");
+        QTest::newRow("list tab, two selected") << panel(true, 2, false) << QStringLiteral("1 0 0 0 1 0 0 1");
+        QTest::newRow("list tab, during a job") << panel(true, 1, true, 2) << QStringLiteral("1 1 1 1 0 0 0 1");
     }
     void naviCommands()
     {
@@ -105,7 +105,7 @@ private slots:
         const QStringList got{QString::number(s.naviMenu), QString::number(s.naviOpenMessage),
                               QString::number(s.naviUnseal), QString::number(s.naviReceivedCommands),
                               QString::number(s.naviDelete), QString::number(s.folderNew),
-                              QString::number(s.folderEdit)};
+                              QString::number(s.folderEdit), QString::number(s.naviMake)};
         QCOMPARE(got.join(QLatin1Char(' ')), expected);
     }
 

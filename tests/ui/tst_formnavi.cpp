@@ -173,9 +173,8 @@ private slots:
         QVERIFY(w->Actions().ActionShowDisplayInfo->isChecked());
         QVERIFY(w->Widgets().PanelDisplayInfo->isVisible());
         QVERIFY(!w->Widgets().PanelLeftTemplateTree->isVisible());
-        // Commands whose feature is absent never pretend to work.
-        QVERIFY(!w->Actions().ActionShowIconRegist->isEnabled());
-        QVERIFY(!w->Actions().IsAvailable(w->Actions().ActionShowIconRegist));
+        // The icon registry opens on a fresh folder.
+        QVERIFY(w->Actions().ActionShowIconRegist->isEnabled());
     }
 
     void placementSavedOnClose_data()

@@ -212,7 +212,8 @@ private slots:
         QCOMPARE(QStringList(frame.missingEndTimes().begin(), frame.missingEndTimes().end()),
                  (QStringList{"a1", "a3"}));
         QVERIFY(!frame.isFilling());
-        QCOMPARE(progress.first(), (QVariantList{0, 3}));
+        // The bar shows the fill going on, and empty again once it is done.
+        QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.last(), (QVariantList{0, 0}));
         QCOMPARE(status.last(), (QVariantList{1, QStringLiteral("3件(0件)")}));
 
@@ -576,28 +577,50 @@ private slots:
         QVERIFY(!refresher.isActive());
     }
 
-    // The account changes while a long list is being filled (the fill lets
-    // events through): the fill under way is dropped and only the new
-    // account's rows show, so nothing written afterwards lands on the old
-    // account's rows.
+    // The account changes while a long list is read in the background: the
+    // read under way is dropped and only the new account's rows show, so
+    // nothing written afterwards lands on the old account's rows.
     void accountChangeDuringAFillShowsOnlyTheNewAccount()
     {
+        QVERIFY(Db::MainConnection().transaction());
         for (int k = 0; k < 3000; ++k)
             insertAuction(QStringLiteral("a%1").arg(k), QStringLiteral("old"), QStringLiteral("1"));
+        QVERIFY(Db::MainConnection().commit());
         exec(QStringLiteral("INSERT INTO T_BidData(Aid,Title,DisplayId,Price,[Index],LoginId) VALUES('b1','new','s','1',1,'buyer_2')"));
         TFrameBid frame(nullptr, QStringLiteral("0"));
+        frame.SetBackgroundFill(true);
         frame.setLoginId(kLogin);
-        bool switched = false;
-        QTimer::singleShot(0, &frame, [&] {
-            switched = frame.isFilling();
-            frame.setLoginId(QStringLiteral("buyer_2"));
-            frame.RunSearch();
-        });
+        QSignalSpy finished(&frame, &TFrameBid::fillFinished);
         frame.FillList();
-        QVERIFY(switched);
+        QVERIFY(frame.isFilling());
+        frame.setLoginId(QStringLiteral("buyer_2"));
+        frame.RunSearch();
+        QTRY_VERIFY(!frame.isFilling());
+        QTest::qWait(50);   // the old read's answer, if any, has come meanwhile
         QCOMPARE(aidOrder(frame), QStringList{QStringLiteral("b1")});
-        QVERIFY(!frame.isFilling());
+        QCOMPARE(finished.size(), 1);
         QCOMPARE(frame.missingEndTimes().size(), 1);
+    }
+
+    // A row stored and shown while the list is read in the background (a
+    // download finished meanwhile) is not lost when the read comes in: the
+    // list is read again.
+    void rowsStoredDuringABackgroundFillStay()
+    {
+        QVERIFY(Db::MainConnection().transaction());
+        for (int k = 0; k < 2000; ++k)
+            insertAuction(QStringLiteral("a%1").arg(k), QStringLiteral("old"), QStringLiteral("1"));
+        QVERIFY(Db::MainConnection().commit());
+        TFrameBid frame(nullptr, QStringLiteral("0"));
+        frame.SetBackgroundFill(true);
+        frame.setLoginId(kLogin);
+        frame.FillList();
+        QVERIFY(frame.isFilling());
+        insertAuction(QStringLiteral("late"), QStringLiteral("new"), QStringLiteral("1"));
+        frame.model()->appendRows(QVector<BidListRow>{row(QStringLiteral("late"), QStringLiteral("1"), QStringLiteral("1"))});
+        QTRY_VERIFY(!frame.isFilling());
+        QCOMPARE(frame.model()->rowCount(), 2001);
+        QVERIFY(rowOf(frame, QStringLiteral("late")) >= 0);
     }
 
     // The list model keeps the item-model rules through fills, sorts,

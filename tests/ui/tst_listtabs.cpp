@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(main()->model()->rowCount(), 5);
         QVERIFY(main()->model()->findRow(BidColumn::Aid, QStringLiteral("w1")) >= 0);
         main()->setSearchTexts(QString(), QString(), QString());
-        main()->RunSearch();
+        QVERIFY(searchAndWait(main()));
         QCOMPARE(main()->model()->rowCount(), 6);
     }
 
@@ -244,7 +244,7 @@ private slots:
         TFrameBid *a = tabs().FrameOf(tagOf(QStringLiteral("A")));
         QCOMPARE(a->model()->rowCount(), 0);   // filled when first shown
         pages()->setCurrentIndex(1);
-        QCOMPARE(listed(a), QStringList{ QStringLiteral("w1") });
+        QTRY_COMPARE(listed(a), QStringList{ QStringLiteral("w1") });
         QCOMPARE(stored(), QStringList{ QStringLiteral("1:A") });
     }
 };

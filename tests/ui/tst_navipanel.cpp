@@ -91,7 +91,8 @@ class TestNaviPanel : public QObject
         if (!m_f->open())
             return false;
         storeDeals();
-        mainFrame()->RunSearch();
+        if (!searchAndWait(mainFrame()))
+            return false;
         showNaviTab();
         return true;
     }
@@ -278,7 +279,7 @@ private slots:
         QCOMPARE(window->EditDisplayName->text(), QStringLiteral("出品 太郎"));
         QCOMPARE(window->MemoMessage->toPlainText(), QStringLiteral("text 1 of a1"));
         QVERIFY(window->ActionReply->isVisible());
-        QVERIFY(!window->ActionReply->isEnabled());   // until the reply window exists
+        QVERIFY(window->ActionReply->isEnabled());
         QVERIFY(!window->ActionNaviWrite->isVisible());
 
         // Ctrl + wheel steps the font by two; the window remembers where it was.

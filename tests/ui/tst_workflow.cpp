@@ -134,10 +134,10 @@ private slots:
 
         // The search panel's flag filters agree with the flag columns.
         main()->setSearchFlagFilter(2, 0);
-        main()->RunSearch();
+        QVERIFY(searchAndWait(main()));
         QCOMPARE(listed(), (QStringList{ QStringLiteral("w1"), QStringLiteral("w4") }));
         main()->setSearchFlagFilter(2, 1);
-        main()->RunSearch();
+        QVERIFY(searchAndWait(main()));
         QCOMPARE(listed(), (QStringList{ QStringLiteral("w2"), QStringLiteral("w3"), QStringLiteral("w5") }));
     }
 
@@ -156,7 +156,7 @@ private slots:
             }
             QVERIFY(Db::MainConnection().commit());
         }
-        main()->RunSearch();
+        QVERIFY(searchAndWait(main()));
         QCOMPARE(main()->model()->rowCount(), 1001);
         main()->listView()->selectAll();
         main()->listView()->selectionModel()->select(main()->model()->index(main()->model()->findRow(BidColumn::Aid, QStringLiteral("w1")), 0),
@@ -178,7 +178,7 @@ private slots:
         QSqlQuery q = Db::CreateQuery(QStringLiteral(
             "INSERT INTO T_DisplayMaster(Id,Name,MailMain) VALUES('seller_1','田中','tanaka@example.jp')"));
         Db::Exec(q);
-        main()->RunSearch();
+        QVERIFY(searchAndWait(main()));
 
         // The current row's seller, 50 ms after the selection.
         selectAuctions(main(), { QStringLiteral("w1") });
@@ -242,7 +242,7 @@ private slots:
             opened << url;
             return true;
         };
-        main()->RunSearch();
+        QVERIFY(searchAndWait(main()));
         selectAuctions(main(), { QStringLiteral("w1") });
         a().MainMenuToolMailerSend->actions().first()->trigger();
         QCOMPARE(opened.size(), 1);

@@ -117,6 +117,7 @@ AuctionSite::AuctionSite()
     addRoute("POST", "/__double/reset", &AuctionSite::controlReset);
     addRoute("GET", "/__double/navi", &AuctionSite::controlNavi);
     addRoute("POST", "/__double/navi", &AuctionSite::controlNavi);
+    addRoute("GET", "/__double/evaluations", &AuctionSite::controlEvaluations);
 
     // Portal and login server.
     addRoute("GET", "/", &AuctionSite::portalTop);
@@ -133,6 +134,11 @@ AuctionSite::AuctionSite()
     addRoute("GET", "/jp/show/contact", &AuctionSite::contactPage);
     addRoute("GET", "/show/contact_detail", &AuctionSite::messagePage);
     addRoute("GET", "/openuser/", &AuctionSite::userPage, nullptr, true);
+    addRoute("POST", "/jp/config/contact_confirm", &AuctionSite::naviConfirm);
+    addRoute("POST", "/jp/config/contact_submit", &AuctionSite::naviSubmit);
+    addRoute("GET", "/jp/config/leavefeedback", &AuctionSite::feedbackPage);
+    addRoute("POST", "/jp/config/leavefeedback_confirm", &AuctionSite::feedbackConfirm);
+    addRoute("POST", "/jp/config/leavefeedback_submit", &AuctionSite::feedbackSubmit);
     addRoute("GET", "/AuctionWebService/V1/AuctionItem", &AuctionSite::apiAuctionItem);
     addRoute("GET", "/version.txt", &AuctionSite::versionFile);
     addRoute("GET", "/UpdateExe.exe", &AuctionSite::updateFileOf);
@@ -313,7 +319,14 @@ HttpResponse AuctionSite::controlReset(const HttpRequest &)
     m_log = QJsonArray();
     m_sessions.clear();
     m_defaultSession = str(m_fixture, "session");
+    m_forms.clear();
+    m_storedPosts = 0;
     return HttpResponse::text(200, "ok\n");
+}
+
+HttpResponse AuctionSite::controlEvaluations(const HttpRequest &)
+{
+    return HttpResponse::text(200, QJsonDocument(m_forms.evaluations()).toJson(), "application/json");
 }
 
 HttpResponse AuctionSite::controlNavi(const HttpRequest &req)
@@ -757,6 +770,64 @@ HttpResponse AuctionSite::messagePage(const HttpRequest &req)
     if (!found)
         return page(title, NaviBoard::procedureErrorPage());
     return page(title, body);
+}
+
+HttpResponse AuctionSite::formPage(const FormAnswer &answer)
+{
+    HttpResponse res = page(answer.title, answer.body, answer.status);
+    if (answer.dropConnection)
+        res.cutAfter = 0;
+    if (answer.stored) {
+        ++m_storedPosts;
+        const int expireAfter = m_fixture.value(QStringLiteral("expireAfterPosts")).toInt(0);
+        if (expireAfter > 0 && m_storedPosts >= expireAfter) {
+            m_sessions.clear();
+            m_defaultSession.clear();
+        }
+    }
+    return res;
+}
+
+HttpResponse AuctionSite::naviConfirm(const HttpRequest &req)
+{
+    if (accountOf(req).isEmpty())
+        return page(QStringLiteral("取引ナビ - Yahoo!オークション"), QStringLiteral("<p>ログインしてください</p>\n"));
+    return formPage(m_forms.naviConfirm(m_fixture, formFields(req.body)));
+}
+
+HttpResponse AuctionSite::naviSubmit(const HttpRequest &req)
+{
+    const QString who = accountOf(req);
+    if (who.isEmpty())
+        return page(QStringLiteral("取引ナビ - Yahoo!オークション"), QStringLiteral("<p>ログインしてください</p>\n"));
+    return formPage(m_forms.naviSubmit(m_fixture, formFields(req.body), who, m_navi));
+}
+
+HttpResponse AuctionSite::feedbackPage(const HttpRequest &req)
+{
+    const QString title = QStringLiteral("評価 - Yahoo!オークション");
+    if (accountOf(req).isEmpty())
+        return page(title, QStringLiteral("<p>ログインしてください</p>\n<p><a href=\"/config/login?\">ログイン</a></p>\n"));
+    const QString aid = decode(req.queryValue("aID"));
+    const QString seller = decode(req.queryValue("t"));
+    if (aid.isEmpty() || auction(aid).isEmpty())
+        return page(title, QStringLiteral("<p>指定されたオークションは存在しません。</p>\n"), 404);
+    return formPage(m_forms.feedbackPage(seller, aid));
+}
+
+HttpResponse AuctionSite::feedbackConfirm(const HttpRequest &req)
+{
+    if (accountOf(req).isEmpty())
+        return page(QStringLiteral("評価 - Yahoo!オークション"), QStringLiteral("<p>ログインしてください</p>\n"));
+    return formPage(m_forms.feedbackConfirm(m_fixture, formFields(req.body)));
+}
+
+HttpResponse AuctionSite::feedbackSubmit(const HttpRequest &req)
+{
+    const QString who = accountOf(req);
+    if (who.isEmpty())
+        return page(QStringLiteral("評価 - Yahoo!オークション"), QStringLiteral("<p>ログインしてください</p>\n"));
+    return formPage(m_forms.feedbackSubmit(m_fixture, formFields(req.body), who));
 }
 
 HttpResponse AuctionSite::userPage(const HttpRequest &req)

@@ -53,6 +53,8 @@
 //   "faults": { "/path?query": "slowDrip" },  answers spoilt on purpose (SiteFaults.h)
 //   "version": "ExeVersion=1.18\nMdbVersion=1\nUpdate=0\n"   body of /version.txt
 //   "update": { "newer": true, ... }         the update folder's switches (UpdateFolder.h)
+//   "naviResultFails", "naviConfirmNoButton", "naviDropAfterPost", "feedbackConfirmShows",
+//   "feedbackResultFails", "expireAfterPosts": the posting forms' switches (PostingForms.h)
 // }
 // Texts of the fixture are put on the pages as they are (no HTML escaping), so
 // a fixture can hold entities or broken markup on purpose.
@@ -62,9 +64,14 @@
 // messages as JSON, oldest first) and POST /__double/navi with {"aid",
 // "writer", "subject", "text", "date"} (appends a message; answers its number).
 // The navi messages live in the double's state: a new fixture loads them
-// anew, a reset keeps them.
+// anew, a reset keeps them. GET /__double/evaluations lists the evaluations
+// received, oldest first: {"account", "aid", "seller", "rating", "comment"}
+// (a reset forgets them). Navi messages are posted through the contact page's
+// form (/jp/config/contact_confirm, then /jp/config/contact_submit); feedback
+// through /jp/config/leavefeedback (then _confirm and _submit).
 #include "HttpServer.h"
 #include "NaviBoard.h"
+#include "PostingForms.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -110,6 +117,7 @@ private:
     HttpResponse controlLog(const HttpRequest &req);
     HttpResponse controlReset(const HttpRequest &req);
     HttpResponse controlNavi(const HttpRequest &req);
+    HttpResponse controlEvaluations(const HttpRequest &req);
 
     // Site pages.
     HttpResponse portalTop(const HttpRequest &req);
@@ -123,6 +131,13 @@ private:
     HttpResponse contactPage(const HttpRequest &req);
     HttpResponse messagePage(const HttpRequest &req);
     HttpResponse userPage(const HttpRequest &req);
+    HttpResponse naviConfirm(const HttpRequest &req);
+    HttpResponse naviSubmit(const HttpRequest &req);
+    HttpResponse feedbackPage(const HttpRequest &req);
+    HttpResponse feedbackConfirm(const HttpRequest &req);
+    HttpResponse feedbackSubmit(const HttpRequest &req);
+    // A posting form's answer as a page; counts stored posts for "expireAfterPosts".
+    HttpResponse formPage(const FormAnswer &answer);
     HttpResponse apiAuctionItem(const HttpRequest &req);
     HttpResponse versionFile(const HttpRequest &req);
     HttpResponse updateFileOf(const HttpRequest &req);
@@ -155,6 +170,8 @@ private:
     quint64 m_nextToken = 1;
     int m_latencyMs = 0;
     NaviBoard m_navi;
+    PostingForms m_forms;
+    int m_storedPosts = 0;
 };
 
 // Text conversion through ICU; unmappable characters get the converter's

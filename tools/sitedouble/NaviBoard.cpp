@@ -183,7 +183,7 @@ QString NaviBoard::contactPage(const QString &aid, const QJsonObject &auction, c
                            "<input type=\"radio\" name=\"subject\" value=\"2\">支払いが完了しました<br>\n"
                            "<input type=\"radio\" name=\"subject\" value=\"3\">商品を受け取りました<br>\n"
                            "<input type=\"radio\" name=\"subject\" value=\"4\">その他</p>\n"
-                           "<p><textarea name=\"body\" rows=\"8\" cols=\"60\"></textarea></p>\n"
+                           "<p><textarea name=\"body\" rows=\"8\" cols=\"60\" maxlength=\"2000\"></textarea></p>\n"
                            "<p><input type=\"submit\" value=\"確認する\"></p>\n</form>\n</div>\n");
     return body + footer();
 }

@@ -28,6 +28,7 @@ States Compute(const Context &c)
     s.tabEdit = c.pageTag != 0 && !naviTab;
     s.pages = !c.batchRunning;
     s.settings = c.databaseOpen;
+    s.listViews = c.databaseOpen;
 
     if (!c.databaseOpen)
         return s;
@@ -40,6 +41,7 @@ States Compute(const Context &c)
         s.naviReceivedCommands = c.naviFolderState == 0;
         s.folderNew = folder;
         s.folderEdit = folder && !c.naviFolderTopLevel;
+        s.naviMake = folder;
     } else {
         const bool one = c.naviPanelVisible && c.naviSelected == 1;
         s.naviMenu = c.naviPanelVisible;
@@ -47,6 +49,7 @@ States Compute(const Context &c)
         s.naviUnseal = one && c.naviSelectedReceived;
         s.naviReceivedCommands = s.naviUnseal;
         s.naviDelete = c.naviPanelShowsAuction && !jobBusy;
+        s.naviMake = true;
     }
     return s;
 }

@@ -41,11 +41,13 @@ struct States
     bool tabEdit = false;          // rename and delete of a user tab
     bool pages = false;            // switching pages
     bool settings = false;         // the settings dialog
+    bool listViews = false;        // find, select all, the windows on the selection, navi CSV, icons
 
     bool naviMenu = false;         // the "ナビ(&N)" menu
     bool naviOpenMessage = false;  // ActionNaviOpenMessage
     bool naviUnseal = false;       // ActionNaviUnsealing, ActionNaviUnunsealing
     bool naviReceivedCommands = false; // ActionNaviReply
+    bool naviMake = false;         // ActionNaviMake: a new post (the send itself waits for the job)
     bool naviDelete = false;       // ActionDeleteNavi (a list tab's navi panel shows an auction)
     bool folderNew = false;        // "フォルダ新規作成(&N)"
     bool folderEdit = false;       // ActionTreeNaviReNameFolder, ActionTreeNaviDeleteFolder

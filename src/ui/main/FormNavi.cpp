@@ -17,6 +17,8 @@
 #include "ui/main/EndTimeRefresher.h"
 #include "ui/main/FrameBid.h"
 #include "ui/main/JobHome.h"
+#include "ui/main/ListCommandsController.h"
+#include "ui/main/ListWindowsController.h"
 #include "ui/main/ListTabController.h"
 #include "ui/main/LoginController.h"
 #include "ui/main/MainActions.h"
@@ -45,6 +47,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -203,6 +207,8 @@ void TFormNavi::CreateParts()
     m_tabPages.insert(MainTabTag, m_widgets->TabSheetBid);
     ConnectFrame(m_widgets->FrameBidMain);
     CreateDealParts();
+    CreateListParts();
+    CreatePostingParts();
     m_updates = new UpdateOffer(*this, this);
 }
 
@@ -246,10 +252,6 @@ void TFormNavi::RouteCommands()
     connect(a.ActionShowDisplayInfo, &QAction::triggered, this, &TFormNavi::ActionShowDisplayInfoExecute);
     connect(a.ActionShowMemoWrite, &QAction::triggered, this, &TFormNavi::ActionShowMemoWriteExecute);
     connect(a.ActionShowBidNaviPanel, &QAction::triggered, this, &TFormNavi::ActionShowBidNaviPanelExecute);
-    connect(a.ActionFindListView, &QAction::triggered, this, [this] {
-        if (TFrameBid *f = ActiveFrame())
-            f->ToggleFindPanel();
-    });
     connect(a.MainMenuViewShowBidTab, &QAction::triggered, this, [this] {
         const int i = m_widgets->PageControlMain->currentIndex();
         if (i > 0)
@@ -291,6 +293,8 @@ void TFormNavi::RouteCommands()
             PageControlMainChange();
     });
     RouteDealCommands();
+    RouteListCommands();
+    RoutePostingCommands();
 }
 
 void TFormNavi::OpenTemplateEditor(int kind)
@@ -320,6 +324,9 @@ void TFormNavi::ApplySettingsToFrame(TFrameBid *frame)
 void TFormNavi::ConnectFrame(TFrameBid *frame)
 {
     MainActions &a = *m_actions;
+    // The window's lists are read in the background: a long list never
+    // freezes the window.
+    frame->SetBackgroundFill(true);
     frame->setActivePageTagProvider([this] { return ActivePageTag(); });
     frame->AttachSharedMenus(a.PopupMenuBidList, a.PopupMenuBidListIcon, a.PopupMenuNaviList, a.PopupMenuMemoNavi);
     connect(frame, &TFrameBid::statusText, this, [this, frame](int panel, const QString &text) {
@@ -347,7 +354,10 @@ void TFormNavi::ConnectFrame(TFrameBid *frame)
     connect(frame, &TFrameBid::rowOperationRequested, this, [this](int operation) {
         if (operation == TFrameBid::OpNaviDownloadSelect && m_actions->ActionNaviDownloadSelect->isEnabled())
             m_naviDownloads->DownloadSelected();
+        else if (operation == TFrameBid::OpShowBrowser)
+            m_listWindows->ShowBrowser();
     });
+    connect(frame, &TFrameBid::copyRequested, this, [this] { m_listCommands->CopyPendingCell(); });
     connect(frame, &TFrameBid::flagToggleRequested, this,
             [this, frame](int flagIndex, bool set) { m_workflow->ToggleFlagCell(frame, flagIndex, set); });
     connect(frame, &TFrameBid::memoPanelCloseRequested, this, [this] {
@@ -580,6 +590,15 @@ void TFormNavi::ApplyActionRules()
     for (QAction *any : {a.ActionTabAdd, a.ActionTabRead, a.ActionMailerStart, a.ActionGetDisplayInfo})
         a.Enable(any, m_databaseOpen);
     a.Enable(a.ActionShowSetting, s.settings);
+    for (QAction *view : {a.ActionFindListViewNext, a.ActionFindListViewPrevious, a.ActionAllSelect,
+                          a.ActionCsvExportNaviList, a.ActionShowBrowser, a.ActionShowSelectAuctionIdNaviList,
+                          a.ActionShowSelectDisplayIdAuctionList, a.ActionShowDeleteBidList, a.ActionFindNavi,
+                          a.ActionShowIconRegist})
+        a.Enable(view, s.listViews);
+    for (QAction *rows : {a.ActionSameSelect, a.ActionCopyBidList, a.ActionCopyAuctionId, a.ActionCopyTitle,
+                          a.ActionCopyDisplayId, a.ActionCopyDisplayName, a.ActionCopyPrice, a.ActionCopyMemo,
+                          a.MainMenuEndDateYear, a.MainMenuEndDateClear})
+        a.Enable(rows, s.listCommands);
     m_widgets->PageControlMain->tabBar()->setEnabled(s.pages);
 
     MainActions::EnableMenu(a.MainMenuNavi, s.naviMenu);
@@ -587,6 +606,7 @@ void TFormNavi::ApplyActionRules()
     a.Enable(a.ActionNaviUnsealing, s.naviUnseal);
     a.Enable(a.ActionNaviUnunsealing, s.naviUnseal);
     a.Enable(a.ActionNaviReply, s.naviReceivedCommands);
+    a.Enable(a.ActionNaviMake, s.naviMake);
     a.Enable(a.ActionDeleteNavi, s.naviDelete);
     a.Enable(a.PopupMenuNaviListAllUnsealing, s.naviMenu && c.pageTag != NaviTabTag);
     a.Enable(a.PopupMenuNaviListAllUnunsealing, s.naviMenu && c.pageTag != NaviTabTag);
@@ -623,6 +643,7 @@ void TFormNavi::FormShow()
     m_settings.ReadKeywordLists(ini);
     m_settings.ReadSettingKeys(ini, m_tray->BalloonSupported);
     ApplySettingsToFrame(w.FrameBidMain);
+    ShowListParts();
 
     const bool placed = ini.ValueExists(kMain, QStringLiteral("Width"));
     RestoreWindowPlacement(ini, this, kMain, placed ? Settings::PlacementDefaults() : FirstStartPlacement(), true);
@@ -748,6 +769,7 @@ void TFormNavi::AppIdle()
         m_login->RefreshLoginState([this] {
             m_startupDone = true;
             emit startupFinished();
+            CheckDatabaseFile();
         });
     });
 }
@@ -794,6 +816,7 @@ void TFormNavi::ApplySettings()
     m_settings.ReadSettingKeys(ini, m_tray->BalloonSupported);
     for (TFrameBid *f : Frames())
         ApplySettingsToFrame(f);
+    ShowListParts();
     ApplyListColors();
     ApplyFontSettings();
 
@@ -817,6 +840,34 @@ void TFormNavi::ApplySettings()
             frame->FillList();
         m_tabListLoaded[tag] = true;
     }
+}
+
+void TFormNavi::CheckDatabaseFile()
+{
+    // The whole file is read for damage a while after the start, on another
+    // thread, so it does not compete with the first fill of the lists (at
+    // open only a file the last run left unclosed is read whole). A close
+    // meanwhile stops it.
+    QTimer::singleShot(kWholeFileCheckDelayMs, this, [this] {
+        if (m_closing)
+            return;
+        auto *watcher = new QFutureWatcher<QString>(this);
+        connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
+            watcher->deleteLater();
+            const QString problem = watcher->result();
+            if (problem.isEmpty() || m_closing)
+                return;
+            AddMessage(problem);
+            ShowError(QString::fromLatin1(Tessaly::ApplicationTitle), problem);
+        });
+        watcher->setFuture(QtConcurrent::run([stop = m_checkStop] {
+            try {
+                return Db::CheckWholeFile(stop.get());
+            } catch (const std::exception &e) {
+                return QString::fromUtf8(e.what());
+            }
+        }));
+    });
 }
 
 // -----------------------------------------------------------------------------
@@ -1038,6 +1089,7 @@ void TFormNavi::closeEvent(QCloseEvent *event)
 void TFormNavi::FormCloseQuery()
 {
     m_closing = true;
+    m_checkStop->store(true);
     m_endTimes->stop();
     // Whatever runs is dropped at once: the start-up batch, a login, a job
     // (nothing of it is stored). Closing is always allowed.

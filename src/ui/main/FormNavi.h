@@ -12,6 +12,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
+#include <memory>
+
 #include "storage/LoginIdTable.h"
 #include "storage/MainWindowSettings.h"
 #include "ui/main/ShellPort.h"
@@ -21,7 +24,13 @@ class QPlainTextEdit;
 class QTimer;
 class BidDownloadController;
 class DetailDownloadController;
+class ListCommandsController;
+class EvaluationPostController;
+class NaviPostController;
+struct NaviMessageWindowData;
 class ListTabController;
+class ListWindowsController;
+class RowIconController;
 class SellerController;
 class WorkflowController;
 class JobHome;
@@ -72,6 +81,14 @@ public:
     WheelRule &Wheel() const { return *m_wheel; }
     TEndTimeRefresher &EndTimes() const { return *m_endTimes; }
     UpdateOffer &Updates() const { return *m_updates; }
+    ListCommandsController &ListCommands() const { return *m_listCommands; }
+    ListWindowsController &ListWindows() const { return *m_listWindows; }
+    RowIconController &RowIcons() const { return *m_rowIcons; }
+    NaviPostController &NaviPosts() const { return *m_naviPosts; }
+    EvaluationPostController &EvaluationPosts() const { return *m_evaluationPosts; }
+    // Opens the reply window for a message (reply) or its auction (a new
+    // post); `from`, a message window, gives it its place.
+    void OpenReplyWindow(const NaviMessageWindowData &data, bool reply, QWidget *from = nullptr);
     // The settings dialog while it is open.
     TFormSetting *SettingDialog() const;
     const MainWindowSettings &Settings() const { return m_settings; }
@@ -155,8 +172,20 @@ private:
     // list tabs (FormNaviDeals.cpp).
     void CreateDealParts();
     void RouteDealCommands();
+    // The list parts: find, copy, export, the windows on the selection and
+    // the row icons (FormNaviLists.cpp).
+    void CreateListParts();
+    void RouteListCommands();
+    void ShowListParts();
+    // The posting parts: navi posts, the reply window, evaluations
+    // (FormNaviPosting.cpp).
+    void CreatePostingParts();
+    void RoutePostingCommands();
     void ReadLoginIds();
     void AccountChanged(const QString &loginId);
+    void CheckDatabaseFile();
+    static constexpr int kWholeFileCheckDelayMs = 20000;
+    std::shared_ptr<std::atomic_bool> m_checkStop = std::make_shared<std::atomic_bool>(false);
     void FormCloseQuery();
     void FormClose();
     void WriteMainKeys();
@@ -181,6 +210,11 @@ private:
     WheelRule *m_wheel = nullptr;
     TEndTimeRefresher *m_endTimes = nullptr;
     UpdateOffer *m_updates = nullptr;
+    ListCommandsController *m_listCommands = nullptr;
+    ListWindowsController *m_listWindows = nullptr;
+    RowIconController *m_rowIcons = nullptr;
+    NaviPostController *m_naviPosts = nullptr;
+    EvaluationPostController *m_evaluationPosts = nullptr;
     QPointer<TFormSetting> m_settingDialog;
     QTimer *m_tabLoadedTimer = nullptr;   // TimerSetReadBidDataFlg
     int m_tabLoadedTag = 0;

@@ -13,6 +13,7 @@
 #include "ui/main/ListTabController.h"
 #include "ui/main/MainActions.h"
 #include "ui/main/MainWidgets.h"
+#include "ui/main/RowIconController.h"
 #include "ui/main/SellerController.h"
 #include "ui/main/Session.h"
 #include "ui/main/WorkflowController.h"
@@ -66,6 +67,7 @@ void TFormNavi::SetUpTabFrame(TFrameBid *frame)
     ApplyFontsToFrame(frame);
     frame->setNaviFontSize(NaviFontSize());
     frame->setRowDragEnabled(!m_jobs->Busy());
+    m_rowIcons->GiveIcons(frame);
 }
 
 void TFormNavi::RouteDealCommands()

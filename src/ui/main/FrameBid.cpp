@@ -1,5 +1,7 @@
 #include "ui/main/FrameBid.h"
 
+#include "storage/Database.h"
+
 #include "ui/main/BidListViewModel.h"
 #include "ui/main/NaviListLook.h"
 #include "ui/main/BidTreeView.h"
@@ -21,6 +23,9 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -54,10 +59,6 @@ const QString kSetting = QString::fromLatin1(Tessaly::SectionSetting);
 
 const int kSearchPanelExpanded = 71;
 const int kSearchPanelCollapsed = 9;
-// Rows reach the model in batches of this size; pending events are processed
-// every 20 rows.
-const int kInsertBatch = 1000;
-const int kEventsEvery = 20;
 
 qint64 priceValue(const QString &text)
 {
@@ -130,57 +131,117 @@ void TFrameBid::FillList()
     FillList(BuildListQuery(m_tabId, QString(), QString(), QString(), 2, 2, 2, 2, 2));
 }
 
+// Rows of a list read, ready for the model: icons mapped, in the list's sort
+// order, with the auctions whose end time is missing.
+struct TFrameBid::FillResult
+{
+    QVector<BidListRow> rows;
+    QQueue<QString> missingEndTimes;
+    QString error;
+};
+
+namespace {
+
+using ReadList = TFrameBid::FillResult;
+
+ReadList readList(const std::function<QVector<BidListRow>()> &load, const QHash<QString, int> &iconOfPath,
+                  int sortColumn, bool sortDescending)
+{
+    ReadList read;
+    try {
+        read.rows = load();
+    } catch (const std::exception &e) {
+        read.error = QString::fromUtf8(e.what());
+        return read;
+    }
+    for (BidListRow &r : read.rows)
+        r.icon = iconOfPath.value(r.iconPath, -1);
+    BidListModel::SortRows(read.rows, sortColumn, sortDescending);
+    for (const BidListRow &r : read.rows)
+        if (r.sub[BidColumn::EndTime].isEmpty())
+            read.missingEndTimes.enqueue(r.sub[BidColumn::Aid]);
+    return read;
+}
+
+// The threads lists are read on in the background (one is enough: a newer
+// read replaces an older one).
+QThreadPool *fillPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        return p;
+    }();
+    return pool;
+}
+
+} // namespace
+
 void TFrameBid::FillList(const BidListQuery &query)
 {
-    // A fill that runs (its loop lets events through) is dropped for this one:
-    // after a change of account or a new search only the new rows may show.
+    // A fill under way is dropped for this one: after a change of account or
+    // a new search only the new rows may show.
     const quint64 generation = ++m_fillGeneration;
-    QVector<BidListRow> rows;
-    try {
-        rows = LoadBidRows(query, m_priceComma);
-    } catch (const std::exception &e) {
-        emit message(QStringLiteral("落札データを読み込めませんでした：") + QString::fromUtf8(e.what()));
+    m_fillQuery = query;
+    m_filling = true;
+    m_changedDuringFill = false;
+    if (!naviTabActive())
+        emit fillProgress(0, 1);
+
+    const QHash<QString, int> icons = m_iconIndexOfPath;
+    const int column = m_sortColumn;
+    const bool descending = m_sortDescending;
+    const bool comma = m_priceComma;
+    if (!m_backgroundFill) {
+        applyFill(generation, readList([&] { return LoadBidRows(query, comma); }, icons, column, descending));
         return;
     }
-    for (BidListRow &r : rows)
-        r.icon = m_iconIndexOfPath.value(r.iconPath, -1);
-
-    m_model->clear();
-    m_missingEndTimes.clear();
-    QPointer<TFrameBid> self(this);
-    m_list->setUpdatesEnabled(false);
-    m_fillTotal = int(rows.size());
-    if (!naviTabActive())
-        emit fillProgress(0, m_fillTotal);
-    m_filling = true;
-
-    int batchStart = 0;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).sub[BidColumn::EndTime].isEmpty())
-            m_missingEndTimes.enqueue(rows.at(i).sub[BidColumn::Aid]);
-        const int read = i + 1;
-        if (read % kEventsEvery == 0) {
-            if (read - batchStart >= kInsertBatch) {
-                m_model->appendRows(rows.cbegin() + batchStart, rows.cbegin() + read);
-                batchStart = read;
-            }
-            QCoreApplication::processEvents();
-            if (!self || generation != m_fillGeneration)
-                return;   // the tab went away, or a newer fill has taken over
-            if (!naviTabActive())
-                emit fillProgress(read, m_fillTotal);
+    // Read, mapped and sorted on another thread with a connection of its own;
+    // the window answers meanwhile and the model changes once.
+    auto *watcher = new QFutureWatcher<ReadList>(this);
+    connect(watcher, &QFutureWatcher<ReadList>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        applyFill(generation, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(fillPool(), [query, icons, column, descending, comma] {
+        ReadList read;
+        try {
+            Db::WithReadConnection([&](const QSqlDatabase &db) {
+                read = readList([&] { return LoadBidRows(db, query, comma); }, icons, column, descending);
+            });
+        } catch (const std::exception &e) {
+            read.error = QString::fromUtf8(e.what());
         }
-    }
-    m_model->appendRows(rows.cbegin() + batchStart, rows.cend());
+        return read;
+    }));
+}
 
-    ResortList();
-    m_list->setUpdatesEnabled(true);
+void TFrameBid::applyFill(quint64 generation, FillResult read)
+{
+    if (generation != m_fillGeneration)
+        return;   // a newer fill has taken over
+    if (m_changedDuringFill) {
+        // The list was changed while it was read (a download stored new
+        // rows): what was read is older than what is stored; read again.
+        FillList(m_fillQuery);
+        return;
+    }
+    m_filling = false;
     if (!naviTabActive())
         emit fillProgress(0, 0);
-    m_filling = false;
-    m_fillTotal = 0;
+    if (!read.error.isEmpty()) {
+        emit message(QStringLiteral("落札データを読み込めませんでした：") + read.error);
+        return;
+    }
+    m_applyingFill = true;
+    m_model->setRows(std::move(read.rows));
+    m_applyingFill = false;
+    m_missingEndTimes = std::move(read.missingEndTimes);
+    m_selectedPriceSum = 0;
+    updateSortIndicator();
     if (isActivePage())
         emit statusText(1, rowsStatusText());
+    emit fillFinished();
 }
 
 void TFrameBid::RunSearch()

@@ -95,7 +95,13 @@ public:
     BidListQuery BuildListQuery(const QString &tabId, const QString &sellerText,
                                 const QString &auctionIdText, const QString &titleText,
                                 int first, int payment, int receipt, int evaluation, int end);
+    // Fills the list from the query. In the background (the window's lists)
+    // the rows are read on another thread and replace the list at once when
+    // they are in (fillFinished follows); otherwise before the call returns.
+    // A fill started meanwhile replaces the one under way.
     void FillList(const BidListQuery &query);
+    void SetBackgroundFill(bool on) { m_backgroundFill = on; }
+    struct FillResult;
     // Fills with this frame's tab, no text filters and every flag filter "両方"
     // (the first fill of a tab).
     void FillList();
@@ -128,6 +134,8 @@ public:
     bool naviPanelVisible() const { return m_naviVisible; }
     void ToggleFindPanel();
     bool findPanelVisible() const { return m_findVisible; }
+    // The next (previous) row whose chosen column holds the find text.
+    void FindNext(bool forward);
     void RenameSellerInRows(const QString &sellerId, const QString &name);
     // Sorts by the sort column and direction; on column 0 the icon indexes
     // decide while Ctrl is held.
@@ -226,6 +234,8 @@ signals:
     void naviPanelCloseRequested();
     // The navi panel was shown or hidden ("ナビ(&N)" menu of the window).
     void naviPanelVisibilityChanged(bool visible);
+    // A fill has put its rows into the list.
+    void fillFinished();
     // A drag of rows started (the tabs are the drop targets).
     void rowsDragStarted();
 
@@ -255,7 +265,6 @@ private:
     void ListViewBidContextPopup(const QPoint &pos);
     void ListViewBidNaviSelectItem();
     void ListViewBidNaviDblClick();
-    void FindNext(bool forward);
 
     QString m_tabId;
     QString m_loginId;
@@ -278,6 +287,11 @@ private:
     QString m_shownTabId;
     bool m_filling = false;
     quint64 m_fillGeneration = 0;
+    bool m_backgroundFill = false;
+    bool m_changedDuringFill = false;
+    bool m_applyingFill = false;
+    BidListQuery m_fillQuery;
+    void applyFill(quint64 generation, FillResult read);
     int m_fillTotal = 0;
     qint64 m_selectedPriceSum = 0;
     QPersistentModelIndex m_pendingRow;

@@ -66,6 +66,16 @@ void TFrameBid::buildUi()
     outer->addWidget(m_panelSearch);
 
     m_model = new BidListViewModel(this);
+    // A change of the list while a fill reads in the background makes that
+    // fill read again (what it read is older than what is stored).
+    auto changed = [this] {
+        if (m_filling && !m_applyingFill)
+            m_changedDuringFill = true;
+    };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, changed);
+    connect(m_model, &QAbstractItemModel::modelReset, this, changed);
     auto *list = new BidTreeView;
     list->onDragStart = [this] { emit rowsDragStarted(); };
     m_list = list;

@@ -71,6 +71,15 @@ bool NaviDownloadController::StartNaviDownloadForAuction(const QString &auctionI
     return begin({{auctionId, title, sellerId}}, tabId, false);
 }
 
+bool NaviDownloadController::StartNaviDownloadForAuctions(const QStringList &auctionIds, const QStringList &titles,
+                                                          const QStringList &sellerIds, int tabId)
+{
+    QList<Auction> auctions;
+    for (int i = 0; i < auctionIds.size(); ++i)
+        auctions.append({auctionIds.at(i), titles.value(i), sellerIds.value(i)});
+    return !auctions.isEmpty() && begin(auctions, tabId, false);
+}
+
 bool NaviDownloadController::begin(const QList<Auction> &auctions, int tabId, bool fromList)
 {
     // The rows are taken as they were when the command came: the list may

@@ -36,6 +36,9 @@ public:
     // One auction, without progress bar and start line (after a post).
     bool StartNaviDownloadForAuction(const QString &auctionId, const QString &title, const QString &sellerId,
                                      int tabId);
+    // Several auctions the same way (after a batch of posts); parallel lists.
+    bool StartNaviDownloadForAuctions(const QStringList &auctionIds, const QStringList &titles,
+                                      const QStringList &sellerIds, int tabId);
 
     // The confirmation question; the shell's box unless replaced (tests).
     std::function<bool(const QString &question)> Ask;

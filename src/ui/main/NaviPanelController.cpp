@@ -480,6 +480,47 @@ void NaviPanelController::ActionNaviOpenMessageExecute()
     openMessageWindow(r, frame->naviModel()->iconIndex(row), frame->naviSellerId(), frame->naviSellerName());
 }
 
+bool NaviPanelController::MessageForAnswer(NaviMessageWindowData *out) const
+{
+    NaviMessageWindowData &data = *out;
+    data.loginId = m_session.CurrentLoginId();
+    if (naviTabActive()) {
+        QTreeView *list = m_widgets.ListViewNavi;
+        int row = list->currentIndex().isValid() ? list->currentIndex().row() : -1;
+        const QList<int> rows = selectedListRows();
+        if (!rows.contains(row))
+            row = rows.isEmpty() ? -1 : rows.first();
+        if (row < 0)
+            return false;
+        const NaviMessageRow r = m_messages->message(row);
+        data.title = r.title;
+        data.iconIndex = m_messages->iconIndex(row);
+        data.auctionId = r.aid;
+        data.sellerId = r.displayId;
+        data.sellerName = r.name;
+        data.message = r.message;
+        data.number = r.number;
+        return true;
+    }
+    TFrameBid *frame = ActiveFrame ? ActiveFrame() : nullptr;
+    if (!frame)
+        return false;
+    const QList<int> rows = frame->selectedNaviRows();
+    if (rows.isEmpty())
+        return false;
+    const QModelIndex current = frame->naviListView()->currentIndex();
+    const int row = current.isValid() && rows.contains(current.row()) ? current.row() : rows.first();
+    const NaviMessageRow r = frame->naviModel()->message(row);
+    data.title = frame->naviTitle();
+    data.iconIndex = frame->naviModel()->iconIndex(row);
+    data.auctionId = r.aid;
+    data.sellerId = r.writeId;
+    data.sellerName = frame->naviSellerName();
+    data.message = r.message;
+    data.number = r.number;
+    return true;
+}
+
 void NaviPanelController::openMessageWindow(const NaviMessageRow &row, int icon, const QString &sellerId,
                                             const QString &sellerName)
 {
@@ -495,6 +536,17 @@ void NaviPanelController::openMessageWindow(const NaviMessageRow &row, int icon,
     auto *window = new TFormNaviMessage(data, m_settings, NaviFontSize ? NaviFontSize() : 9);
     m_windows.removeAll(QPointer<TFormNaviMessage>());
     m_windows.append(window);
+    if (OpenReply) {
+        // Both answers open the reply window in this window's place.
+        for (QAction *answer : {window->ActionReply, window->ActionNaviWrite}) {
+            answer->setEnabled(true);
+            const bool reply = answer == window->ActionReply;
+            connect(answer, &QAction::triggered, window, [this, window, reply] {
+                OpenReply(window->data(), reply, window);
+                window->close();
+            });
+        }
+    }
     window->show();
     window->raise();
     window->activateWindow();

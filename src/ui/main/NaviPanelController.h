@@ -29,7 +29,9 @@ class Session;
 class ShellPort;
 class TFormNaviMessage;
 class TFrameBid;
+class QWidget;
 struct MainWindowSettings;
+struct NaviMessageWindowData;
 
 class NaviPanelController : public QObject
 {
@@ -84,6 +86,13 @@ public:
     void SetAllOpenedInPanel(bool opened);
     // "開く(&S)...": marks the message opened and shows it in a window.
     void ActionNaviOpenMessageExecute();
+    // The message an answer goes to: the current (or first selected) message
+    // of the active page's navi list, as the message window shows it. False
+    // when none is selected.
+    bool MessageForAnswer(NaviMessageWindowData *out) const;
+    // Opens the reply window (set by the window): from a message window's
+    // "返信(&R)" (reply true) and "ナビ投稿(&U)" (reply false).
+    std::function<void(const NaviMessageWindowData &data, bool reply, QWidget *from)> OpenReply;
     // Files the selected messages of the navi tab in `folder`.
     void MoveMessagesToFolder(const QModelIndex &folder);
     // "ナビ削除": every message of the auction the active list tab's navi panel shows.

@@ -2,7 +2,18 @@
 
 #include "core/Constants.h"
 #include "site/LoginBrowser.h"
+#include "storage/Database.h"
+#include "storage/EvaluationTemplateTable.h"
+#include "storage/NaviTemplateTable.h"
+#include "templates/TemplateExpansion.h"
 #include "ui/WindowPlacement.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 #include <QAction>
 #include <QLabel>
@@ -15,14 +26,34 @@
 
 namespace {
 
-// A page that opens no further windows and shows no script dialogs.
+// A page whose links and scripts open no further windows: what would open in
+// a new window opens in this one. No script dialogs.
 class BrowserPage : public QWebEnginePage
 {
 public:
     using QWebEnginePage::QWebEnginePage;
 
 protected:
-    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+    QWebEnginePage *createWindow(WebWindowType) override
+    {
+        // A page that never shows: its first address is loaded here instead.
+        auto *relay = new QWebEnginePage(profile(), this);
+        QPointer<BrowserPage> self(this);
+        connect(relay, &QWebEnginePage::urlChanged, this, [self, relay](const QUrl &url) {
+            if (url.isEmpty() || !self)
+                return;
+            relay->disconnect();
+            relay->deleteLater();
+            // Pages open here; anything else (a mail address) goes to the desktop.
+            static const QStringList pages = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
+                                              QStringLiteral("about"), QStringLiteral("data")};
+            if (pages.contains(url.scheme()))
+                self->load(url);
+            else
+                QDesktopServices::openUrl(url);
+        });
+        return relay;
+    }
     void javaScriptAlert(const QUrl &, const QString &) override {}
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
 };
@@ -123,7 +154,60 @@ void TFormBrowser::showEvent(QShowEvent *event)
     if (!StartAddress.isEmpty())
         m_browser->load(QUrl(StartAddress));
     setWindowTitle(QStringLiteral("ブラウザ：") + TitleText);
-    m_browser->setFocus();
+    QTimer::singleShot(0, this, [this] {
+        FillTemplateMenus();
+        m_browser->setFocus();
+    });
+}
+
+void TFormBrowser::FillTemplateMenus()
+{
+    if (m_menusFilled)
+        return;
+    m_menusFilled = true;
+    QVector<NaviTemplateRow> navi;
+    QStringList evaluation;
+    try {
+        navi = NaviTemplateTable().AllRows();
+        evaluation = EvaluationTemplateTable().Names();
+    } catch (const Db::DatabaseError &) {
+        return;   // no menus without the database
+    }
+    std::stable_sort(navi.begin(), navi.end(), [](const NaviTemplateRow &a, const NaviTemplateRow &b) {
+        return a.sortNumber < b.sortNumber;
+    });
+    for (const NaviTemplateRow &row : navi) {
+        if (row.folder)
+            continue;
+        QAction *item = MenuNaviTemplateCopy->addAction(row.saveName);
+        item->setToolTip(row.saveName);
+        connect(item, &QAction::triggered, this, [this, name = row.saveName] { CopyNaviTemplate(name); });
+    }
+    for (const QString &name : evaluation) {
+        QAction *item = MenuEvaluationTemplateCopy->addAction(name);
+        item->setToolTip(name);
+        connect(item, &QAction::triggered, this, [this, name] { CopyEvaluationTemplate(name); });
+    }
+}
+
+void TFormBrowser::CopyNaviTemplate(const QString &saveName)
+{
+    NaviTemplateRow row;
+    if (!NaviTemplateTable().FindByName(saveName, &row))
+        return;
+    const ExpandedText expanded = ExpandTemplateText(row.message, ExpansionAuctionId, LoginId);
+    if (expanded.error && ShowKeywordErrors)
+        QMessageBox::critical(this, QStringLiteral("キーワード変換エラー"), expanded.ErrorText());
+    // The text goes out as filled, also after an error.
+    QApplication::clipboard()->setText(expanded.text);
+}
+
+void TFormBrowser::CopyEvaluationTemplate(const QString &saveName)
+{
+    EvaluationTemplateRow row;
+    if (!EvaluationTemplateTable().Find(saveName, &row))
+        return;
+    QApplication::clipboard()->setText(ExpandTemplateText(row.message, ExpansionAuctionId, LoginId).text);
 }
 
 void TFormBrowser::done(int result)

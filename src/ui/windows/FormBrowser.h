@@ -22,6 +22,10 @@ public:
     QString StartAddress;
     QString ExpansionAuctionId;
     QString TitleText;
+    // The login the templates are expanded for, and whether placeholders
+    // left unfilled in a navi template are reported in a message box.
+    QString LoginId;
+    bool ShowKeywordErrors = false;
     QLabel *PanelLogin = nullptr;
 
     // Opens the window modally on the site's login page, for a login by hand.
@@ -40,6 +44,14 @@ public:
     QMenu *MenuNaviTemplateCopy = nullptr;
     QMenu *MenuEvaluationTemplateCopy = nullptr;
 
+    // Fills the two template menus (done once, at the first idle moment
+    // after the window shows).
+    void FillTemplateMenus();
+    // Puts the expanded navi (evaluation) template of that name on the
+    // clipboard as plain text.
+    void CopyNaviTemplate(const QString &saveName);
+    void CopyEvaluationTemplate(const QString &saveName);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
@@ -47,4 +59,5 @@ protected:
 private:
     QWebEngineView *m_browser = nullptr;
     bool m_shown = false;
+    bool m_menusFilled = false;
 };

@@ -1,0 +1,303 @@
+#include "site/PostingBrowser.h"
+
+#include "site/CookieStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantMap>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+namespace {
+
+// A page that never shows a script dialog and never opens a window: a post
+// runs unattended, and a form that wants a new window has left the expected
+// path.
+class PostingPage : public QWebEnginePage
+{
+public:
+    PostingPage(QWebEngineProfile *profile, PostingBrowser *owner)
+        : QWebEnginePage(profile, nullptr), m_owner(owner) {}
+    std::function<void()> NewWindowAsked;
+
+protected:
+    void javaScriptAlert(const QUrl &, const QString &) override {}
+    bool javaScriptConfirm(const QUrl &, const QString &) override { return false; }
+    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override { return false; }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
+    QWebEnginePage *createWindow(WebWindowType) override
+    {
+        if (NewWindowAsked)
+            QTimer::singleShot(0, m_owner, NewWindowAsked);
+        return nullptr;
+    }
+
+private:
+    PostingBrowser *m_owner;
+};
+
+// Fills the elements the rules name, in document order, and sends the form of
+// the last element a submitting rule matched. Answers {sent, missing, maxLength}.
+const char *const FillSource = R"JS(
+(function (a) {
+  var rules = a.rules, hits = [], form = null, i, j;
+  for (j = 0; j < rules.length; ++j) hits.push(0);
+  var all = document.getElementsByTagName('*');
+  for (i = 0; i < all.length; ++i) {
+    var e = all[i];
+    for (j = 0; j < rules.length; ++j) {
+      var r = rules[j];
+      if (e.tagName !== r.tag) continue;
+      if (r.type && (e.getAttribute('type') || 'text').toLowerCase() !== r.type) continue;
+      if (r.name && (e.getAttribute('name') || '') !== r.name) continue;
+      if (r.kind === 'value') {
+        var limit = e.maxLength;
+        if (limit > 0 && r.value.length > limit) return { sent: false, missing: r.name || r.tag, maxLength: limit };
+        e.value = r.value;
+        hits[j]++;
+      } else if (r.kind === 'check') {
+        e.checked = (e.value === r.value);
+        if (e.checked) hits[j]++;
+      } else if (r.kind === 'option') {
+        var found = -1;
+        for (var k = 0; k < e.options.length; ++k)
+          if (e.options[k].text.replace(/^\s+|\s+$/g, '') === r.value) { found = k; break; }
+        if (found < 0) continue;
+        e.selectedIndex = found;
+        hits[j]++;
+      }
+      if (r.submits && e.form) form = e.form;
+    }
+  }
+  for (j = 0; j < rules.length; ++j)
+    if (rules[j].required && !hits[j]) return { sent: false, missing: rules[j].name || rules[j].tag, maxLength: 0 };
+  if (!form) return { sent: false, missing: 'form', maxLength: 0 };
+  HTMLFormElement.prototype.submit.call(form);
+  return { sent: true, missing: '', maxLength: 0 };
+})(%1)
+)JS";
+
+// Sends the form of the first input button whose caption contains the text:
+// one form, once, however many buttons match.
+const char *const ButtonSource = R"JS(
+(function (a) {
+  var all = document.getElementsByTagName('input');
+  for (var i = 0; i < all.length; ++i) {
+    var e = all[i], t = (e.getAttribute('type') || 'text').toLowerCase();
+    if ((t === 'submit' || t === 'button' || t === 'image') && (e.value || '').indexOf(a.caption) >= 0 && e.form) {
+      HTMLFormElement.prototype.submit.call(e.form);
+      return { sent: true, missing: '', maxLength: 0 };
+    }
+  }
+  return { sent: false, missing: a.caption, maxLength: 0 };
+})(%1)
+)JS";
+
+QString withArgument(const char *source, const QJsonObject &argument)
+{
+    const QByteArray json = QJsonDocument(argument).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(source).arg(QString::fromUtf8(json));
+}
+
+QString kindName(PostingBrowser::FieldRule::Kind kind)
+{
+    switch (kind) {
+    case PostingBrowser::FieldRule::SetValue:
+        return QStringLiteral("value");
+    case PostingBrowser::FieldRule::CheckEqual:
+        return QStringLiteral("check");
+    case PostingBrowser::FieldRule::ChooseOptionText:
+        return QStringLiteral("option");
+    }
+    return QString();
+}
+
+} // namespace
+
+// The step under way: what it waits for and whom it answers.
+struct PostingBrowser::Step
+{
+    quint64 serial = 0;
+    bool awaitingScript = false;  // a form script runs; its answer is due
+    bool awaitingPage = false;    // a page is loading
+    bool pageDone = false;        // the page completed before the script answered
+    bool pageOk = false;
+    StepResult scriptResult;
+    std::function<void(bool)> loaded;           // Load
+    std::function<void(StepResult)> submitted;  // FillAndSubmit, PressButton
+};
+
+PostingBrowser::PostingBrowser(QObject *parent) : QObject(parent), m_limit(new QTimer(this))
+{
+    m_limit->setSingleShot(true);
+    connect(m_limit, &QTimer::timeout, this, [this] {
+        if (m_page)
+            m_page->triggerAction(QWebEnginePage::Stop);
+        raiseFailure(QStringLiteral("ページが時間内に表示されませんでした。"));
+    });
+}
+
+PostingBrowser::~PostingBrowser()
+{
+    delete m_step;
+    delete m_page;
+}
+
+QWebEnginePage *PostingBrowser::page()
+{
+    if (!m_page) {
+        auto *p = new PostingPage(CookieStore::defaultProfile(), this);
+        p->NewWindowAsked = [this] { raiseFailure(QStringLiteral("ページが新しいウィンドウを開こうとしました。")); };
+        m_page = p;
+        connect(m_page, &QWebEnginePage::loadFinished, this, &PostingBrowser::pageLoaded);
+    }
+    return m_page;
+}
+
+void PostingBrowser::begin(Step *step)
+{
+    delete m_step;
+    step->serial = ++m_serial;
+    m_step = step;
+    m_limit->start(m_waitLimitMs);
+}
+
+void PostingBrowser::Load(const QUrl &url, std::function<void(bool)> done)
+{
+    QWebEnginePage *p = page();
+    auto *step = new Step;
+    step->awaitingPage = true;
+    step->loaded = std::move(done);
+    begin(step);
+    p->load(url);
+}
+
+void PostingBrowser::FillAndSubmit(const QList<FieldRule> &rules, std::function<void(StepResult)> done)
+{
+    runScript(FillScript(rules), std::move(done));
+}
+
+void PostingBrowser::PressButton(const QString &captionPart, std::function<void(StepResult)> done)
+{
+    runScript(ButtonScript(captionPart), std::move(done));
+}
+
+QString PostingBrowser::FillScript(const QList<FieldRule> &rules)
+{
+    QJsonArray list;
+    for (const FieldRule &r : rules) {
+        list.append(QJsonObject{{QStringLiteral("tag"), r.tag.toUpper()},
+                                {QStringLiteral("type"), r.type.toLower()},
+                                {QStringLiteral("name"), r.name},
+                                {QStringLiteral("kind"), kindName(r.kind)},
+                                {QStringLiteral("value"), r.value},
+                                {QStringLiteral("submits"), r.submitsForm},
+                                {QStringLiteral("required"), r.required}});
+    }
+    return withArgument(FillSource, QJsonObject{{QStringLiteral("rules"), list}});
+}
+
+QString PostingBrowser::ButtonScript(const QString &captionPart)
+{
+    return withArgument(ButtonSource, QJsonObject{{QStringLiteral("caption"), captionPart}});
+}
+
+void PostingBrowser::runScript(const QString &script, std::function<void(StepResult)> done)
+{
+    QWebEnginePage *p = page();
+    auto *step = new Step;
+    step->awaitingScript = true;
+    step->submitted = std::move(done);
+    begin(step);
+    const quint64 serial = step->serial;
+    QPointer<PostingBrowser> self(this);
+    p->runJavaScript(script, [self, serial](const QVariant &answer) {
+        if (!self || !self->m_step || self->m_step->serial != serial || !self->m_step->awaitingScript)
+            return;
+        Step *s = self->m_step;
+        s->awaitingScript = false;
+        const QVariantMap map = answer.toMap();
+        s->scriptResult.missing = map.value(QStringLiteral("missing")).toString();
+        s->scriptResult.maxLength = map.value(QStringLiteral("maxLength")).toInt();
+        if (!map.value(QStringLiteral("sent")).toBool()) {
+            // Nothing was sent, so no page will come.
+            s->scriptResult.outcome = Outcome::NothingSent;
+            self->finish(true);
+            return;
+        }
+        s->scriptResult.outcome = Outcome::Sent;
+        if (s->pageDone)
+            self->finish(s->pageOk);
+        else
+            s->awaitingPage = true;
+    });
+}
+
+void PostingBrowser::ReadBody(std::function<void(bool, const QString &)> done)
+{
+    QWebEnginePage *p = page();
+    QPointer<PostingBrowser> self(this);
+    p->runJavaScript(QStringLiteral("document.body ? document.body.outerHTML : ''"),
+                     [self, done](const QVariant &html) {
+                         if (self)
+                             done(html.isValid(), html.toString());
+                     });
+}
+
+void PostingBrowser::pageLoaded(bool ok)
+{
+    Step *s = m_step;
+    if (!s)
+        return;
+    if (s->awaitingScript) {
+        // The answer page came before the script's answer.
+        s->pageDone = true;
+        s->pageOk = ok;
+        return;
+    }
+    if (!s->awaitingPage)
+        return;
+    if (!ok) {
+        raiseFailure(QStringLiteral("ページを表示できませんでした。"));
+        return;
+    }
+    finish(true);
+}
+
+void PostingBrowser::finish(bool ok)
+{
+    Step *s = m_step;
+    m_step = nullptr;
+    m_limit->stop();
+    if (!s)
+        return;
+    if (s->loaded) {
+        s->loaded(ok);
+    } else if (s->submitted) {
+        StepResult r = s->scriptResult;
+        if (!ok)
+            r.outcome = Outcome::Failed;
+        s->submitted(r);
+    }
+    delete s;
+}
+
+void PostingBrowser::raiseFailure(const QString &reason)
+{
+    emit failed(reason);
+    if (m_step)
+        finish(false);
+}
+
+void PostingBrowser::Abort()
+{
+    m_limit->stop();
+    delete m_step;
+    m_step = nullptr;
+    ++m_serial;
+    if (m_page)
+        m_page->triggerAction(QWebEnginePage::Stop);
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The browser page a posting is made through (a navi message, an evaluation):
+// the site's own forms are loaded, filled and sent on the shared profile, so
+// the post carries the logged-in session's cookies and the form's own
+// encoding. The page steps, each answering through a callback once its page
+// has completed (or failed, or run out of time):
+//
+//   Load(url)              loads a page;
+//   FillAndSubmit(rules)   walks every element in document order and fills
+//                          those the rules name (by tag, input type and name),
+//                          then sends the form of the element a rule marks;
+//   PressButton(caption)   sends the form of the first input button whose
+//                          caption contains `caption` (one form, once);
+//   ReadBody()             the body's outer HTML.
+//
+// Values reach the page's script as one JSON document, never as script text.
+// A page asking for a new window, or a page that fails to load, raises
+// failed(); the owner decides what that means for its post.
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QTimer;
+class QWebEnginePage;
+
+class PostingBrowser : public QObject
+{
+    Q_OBJECT
+public:
+    // What an element gets.
+    struct FieldRule
+    {
+        enum Kind { SetValue, CheckEqual, ChooseOptionText };
+        QString tag;       // "TEXTAREA", "INPUT", "SELECT"
+        QString type;      // inputs: "radio", "text", ...; empty: any
+        QString name;      // empty: any
+        Kind kind = SetValue;
+        QString value;     // the text, the radio's value, the option's text
+        bool submitsForm = false;  // the form of the last such element is sent
+        bool required = true;      // without a match nothing is sent
+    };
+
+    enum class Outcome {
+        Sent,          // a form was sent and the answer page completed
+        NothingSent,   // the page lacks what the step needs: nothing was sent
+        Failed,        // a page did not complete (error, time limit, new window)
+    };
+    struct StepResult
+    {
+        Outcome outcome = Outcome::Failed;
+        QString missing;   // NothingSent: the element that was not found ("form", a name)
+        int maxLength = 0; // NothingSent because a text is longer than its element accepts
+    };
+
+    explicit PostingBrowser(QObject *parent = nullptr);
+    ~PostingBrowser() override;
+
+    // Made at first use, on the shared profile.
+    QWebEnginePage *page();
+    // The longest wait for one page, in milliseconds (60 s unless changed).
+    void SetWaitLimit(int ms) { m_waitLimitMs = ms; }
+
+    void Load(const QUrl &url, std::function<void(bool ok)> done);
+    void FillAndSubmit(const QList<FieldRule> &rules, std::function<void(StepResult)> done);
+    void PressButton(const QString &captionPart, std::function<void(StepResult)> done);
+    void ReadBody(std::function<void(bool ok, const QString &html)> done);
+
+    // Drops the step under way: its callback never runs.
+    void Abort();
+    bool StepRunning() const { return m_step != nullptr; }
+
+    // Not for the program: a step's script with its JSON argument, as it is
+    // run (tests check that values stay data).
+    static QString FillScript(const QList<FieldRule> &rules);
+    static QString ButtonScript(const QString &captionPart);
+
+signals:
+    // A page asked for a new window or failed to load.
+    void failed(const QString &reason);
+
+private:
+    struct Step;
+    void begin(Step *step);
+    void runScript(const QString &script, std::function<void(StepResult)> done);
+    void pageLoaded(bool ok);
+    void finish(bool ok);
+    void raiseFailure(const QString &reason);
+
+    QWebEnginePage *m_page = nullptr;
+    QTimer *m_limit = nullptr;
+    Step *m_step = nullptr;
+    quint64 m_serial = 0;
+    int m_waitLimitMs = 60000;
+};

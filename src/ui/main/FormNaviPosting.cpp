@@ -1,0 +1,102 @@
+// The main window's posting parts: navi posts (the reply window and the batch
+// from the navi template tree) and evaluations (the evaluation window and the
+// batch from the evaluation template list). The window creates them and
+// routes their commands; what they do lives in them.
+#include "ui/main/FormNavi.h"
+
+#include "core/BidColumns.h"
+#include "core/BidListModel.h"
+#include "core/Constants.h"
+#include "storage/IniFile.h"
+#include "ui/WindowPlacement.h"
+#include "ui/main/EvaluationPostController.h"
+#include "ui/main/FrameBid.h"
+#include "ui/main/JobHome.h"
+#include "ui/main/MainActions.h"
+#include "ui/main/NaviDownloadController.h"
+#include "ui/main/NaviPanelController.h"
+#include "ui/main/NaviPostController.h"
+#include "ui/main/SideBarController.h"
+#include "ui/windows/FormNaviMessage.h"
+#include "ui/windows/FormReply.h"
+
+#include <QAction>
+#include <QTreeView>
+
+void TFormNavi::CreatePostingParts()
+{
+    MainActions &a = *m_actions;
+    auto frames = [this] { return Frames(); };
+    auto activeFrame = [this] { return ActiveFrame(); };
+    m_naviPosts = new NaviPostController(*this, *m_jobs, *m_naviDownloads, a, m_settings, frames, activeFrame, this);
+    m_naviPosts->PrInsert = [] {
+        return IniFile().ReadBool(QString::fromLatin1(Tessaly::SectionSetting), QStringLiteral("PrInsert"), true);
+    };
+    m_evaluationPosts = new EvaluationPostController(*this, *m_jobs, a, m_settings, frames, activeFrame, this);
+    m_naviPanel->OpenReply = [this](const NaviMessageWindowData &data, bool reply, QWidget *from) {
+        OpenReplyWindow(data, reply, from);
+    };
+    for (QAction *built : {a.ActionNaviMake, a.ActionNaviReply, a.ActionEvaluationMake})
+        a.MarkAvailable(built);
+}
+
+void TFormNavi::RoutePostingCommands()
+{
+    MainActions &a = *m_actions;
+    connect(m_sideBar, &SideBarController::templateClicked, this, [this](int kind, const QString &name) {
+        if (kind == 0)
+            m_naviPosts->StartNaviBatch(name);
+        else
+            m_evaluationPosts->StartEvaluationBatch(name);
+    });
+    connect(a.ActionEvaluationMake, &QAction::triggered, m_evaluationPosts,
+            &EvaluationPostController::OpenEvaluationWindow);
+    connect(a.ActionNaviReply, &QAction::triggered, this, [this] {
+        NaviMessageWindowData data;
+        if (m_naviPanel->MessageForAnswer(&data))
+            OpenReplyWindow(data, true);
+    });
+    connect(a.ActionNaviMake, &QAction::triggered, this, [this] {
+        NaviMessageWindowData data;
+        if (ActivePageTag() == NaviTabTag) {
+            if (m_naviPanel->MessageForAnswer(&data))
+                OpenReplyWindow(data, false);
+            return;
+        }
+        TFrameBid *frame = ActiveFrame();
+        const QList<int> rows = frame ? frame->selectedRows() : QList<int>();
+        if (rows.isEmpty())
+            return;
+        const QModelIndex current = frame->listView()->currentIndex();
+        const int row = current.isValid() && rows.contains(current.row()) ? current.row() : rows.first();
+        const BidListRow &r = frame->model()->row(row);
+        data.loginId = frame->loginId();
+        data.title = r.sub[BidColumn::Title];
+        data.auctionId = r.sub[BidColumn::Aid];
+        data.sellerId = r.sub[BidColumn::DisplayId];
+        data.sellerName = r.sub[BidColumn::Name];
+        data.number = -1;
+        OpenReplyWindow(data, false);
+    });
+}
+
+void TFormNavi::OpenReplyWindow(const NaviMessageWindowData &data, bool reply, QWidget *from)
+{
+    // The reply window opens where the message window was.
+    if (from)
+        SaveWindowPlacement(from, QStringLiteral("ReplyWindow"), Settings::PlacementMode::RememberedState);
+    ReplyWindowData d;
+    d.loginId = data.loginId;
+    d.title = data.title;
+    d.auctionId = data.auctionId;
+    d.sellerId = data.sellerId;
+    d.sellerName = data.sellerName;
+    d.replyMode = reply;
+    d.messageNumber = reply ? data.number : -1;
+    d.quotedMessage = reply ? data.message : QString();
+    auto *window = new TFormReply(d, m_naviPosts, m_settings, NaviFontSize());
+    window->JobRunning = [this] { return m_jobs->Busy(); };
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
