@@ -3,6 +3,7 @@
 // before one of the writes of WriteScenarios.h, the stored state read back
 // (every row of every table, and setting.ini's bytes), the state after the
 // write computed in this process, and the write driver run as a child.
+#include "StoredRows.h"
 #include "WriteScenarios.h"
 
 #include <QCryptographicHash>
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -70,24 +70,9 @@ inline State read(const QString &folder)
         QSqlQuery names = Db::CreateQuery(QStringLiteral(
             "SELECT type || ':' || name || ':' || ifnull(sql, '') FROM sqlite_master ORDER BY type, name"));
         Db::Exec(names);
-        QStringList tables;
-        while (names.next()) {
-            const QString entry = names.value(0).toString();
-            hash.addData(entry.toUtf8());
-            if (entry.startsWith(QLatin1String("table:")))
-                tables << entry.section(QLatin1Char(':'), 1, 1);
-        }
-        for (const QString &t : std::as_const(tables)) {
-            QSqlQuery q = Db::CreateQuery(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t));
-            Db::Exec(q);
-            while (q.next()) {
-                for (int c = 0; c < q.record().count(); ++c) {
-                    hash.addData(q.value(c).toString().toUtf8());
-                    hash.addData(QByteArrayView("\x1f", 1));
-                }
-                hash.addData(QByteArrayView("\x1e", 1));
-            }
-        }
+        while (names.next())
+            hash.addData(names.value(0).toString().toUtf8());
+        hash.addData(TestSupport::StoredRows().toUtf8());
         for (const char *pragma : {"PRAGMA user_version", "PRAGMA application_id"}) {
             QSqlQuery q = Db::CreateQuery(QString::fromLatin1(pragma));
             Db::Exec(q);

@@ -3,13 +3,13 @@
 // message within the transport's limits, the window's thread is never held up
 // meanwhile, and nothing stored changes.
 #include "DealWindowSupport.h"
+#include "StoredRows.h"
 #include "site/Html.h"
 #include "ui/main/DetailDownloadController.h"
 #include "ui/main/NaviDownloadController.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlRecord>
 
 using namespace DealWindow;
 
@@ -41,28 +41,6 @@ QJsonObject siteWith(int messages, const QJsonObject &faults = QJsonObject())
     s.insert(QStringLiteral("accounts"), accounts);
     s.insert(QStringLiteral("faults"), faults);
     return s;
-}
-
-// Every row of every table, in storage order.
-QString snapshot()
-{
-    QStringList tables;
-    QSqlQuery names = Db::CreateQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
-    Db::Exec(names);
-    while (names.next())
-        tables << names.value(0).toString();
-    QString out;
-    for (const QString &t : std::as_const(tables)) {
-        QSqlQuery q = Db::CreateQuery(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t));
-        Db::Exec(q);
-        out += t + QLatin1Char('\n');
-        while (q.next()) {
-            for (int c = 0; c < q.record().count(); ++c)
-                out += q.value(c).toString() + QLatin1Char('|');
-            out += QLatin1Char('\n');
-        }
-    }
-    return out;
 }
 
 QByteArray fileBytes(const QString &path)
@@ -120,7 +98,7 @@ class TestFaultySite : public QObject
                    const QStringList &expected)
     {
         QVERIFY(m_f->site().setFixture(siteWith(3, QJsonObject{{target, fault}})));
-        const QString before = snapshot();
+        const QString before = TestSupport::StoredRows();
         const QByteArray settings = fileBytes(Tessaly::SettingFilePath());
         m_f->clearMessages();
 
@@ -131,7 +109,7 @@ class TestFaultySite : public QObject
         const qint64 took = clock.elapsed();
         const qint64 longestGap = gaps.longest();
 
-        QCOMPARE(snapshot(), before);
+        QCOMPARE(TestSupport::StoredRows(), before);
         QCOMPARE(fileBytes(Tessaly::SettingFilePath()), settings);
         QCOMPARE(m_f->messages(), expected);
         QVERIFY2(took < TimeLimit + QuestionsMs, qPrintable(QStringLiteral("the job took %1 ms").arg(took)));
