@@ -5,6 +5,8 @@
 // version files and CSV texts.
 //   make_fuzz_corpus <folder>
 #include "AuctionSite.h"
+#include "NaviBoard.h"
+#include "PostingForms.h"
 #include "UpdateFolder.h"
 #include "core/Cp932.h"
 #include "site/JapaneseText.h"
@@ -167,6 +169,28 @@ int main(int argc, char **argv)
             write(QStringLiteral("wonlist"), converted(get(other, "/jp/show/mystatus?alocale=0jp&select=won&apg=1")));
             write(QStringLiteral("navipages"), converted(get(site, "/show/contact_detail?aID=none&no=1")));
         }
+    }
+
+    // The posting pages read back: the feedback confirmation for each rating
+    // (and one showing another), the result pages, an error page.
+    {
+        sitedouble::PostingForms forms;
+        sitedouble::NaviBoard board;
+        const QJsonObject plain;
+        const QJsonObject shows{{QStringLiteral("feedbackConfirmShows"), QStringLiteral("悪い")}};
+        for (int rating = 1; rating <= 5; ++rating) {
+            const sitedouble::PostingForms::Fields fields = {
+                {QStringLiteral("t"), QStringLiteral("seller_a")}, {QStringLiteral("aID"), QStringLiteral("a1")},
+                {QStringLiteral("rating"), QString::number(rating)}, {QStringLiteral("comment"), QStringLiteral("ありがとうございました。\n")}};
+            write(QStringLiteral("postingpages"), forms.feedbackConfirm(rating == 3 ? shows : plain, fields).body.toUtf8());
+            if (rating == 5)
+                write(QStringLiteral("postingpages"), forms.feedbackSubmit(plain, fields, QStringLiteral("buyer")).body.toUtf8());
+        }
+        const sitedouble::PostingForms::Fields navi = {{QStringLiteral("aID"), QStringLiteral("a1")},
+                                                       {QStringLiteral("subject"), QStringLiteral("1")},
+                                                       {QStringLiteral("body"), QStringLiteral("お支払いしました。")}};
+        write(QStringLiteral("postingpages"), forms.naviSubmit(plain, navi, QStringLiteral("buyer"), board).body.toUtf8());
+        write(QStringLiteral("postingpages"), forms.feedbackConfirm(plain, {}).body.toUtf8());
     }
 
     // version.txt as the update folder announces it.

@@ -2,7 +2,7 @@
 # The fuzz targets of fuzz/ (libFuzzer with AddressSanitizer and
 # UndefinedBehaviorSanitizer, built by clang in ./build-fuzz).
 #
-#   scripts/fuzz.sh build             configure (once) and build every target, and write
+#   scripts/fuzz.sh build             configure and build every target, and write
 #                                     the seed corpus from the site double's pages
 #   scripts/fuzz.sh run NAME [SECS]   one target on its corpus for SECS seconds (default
 #                                     $TESSALY_FUZZ_SECONDS or 3); exit 77 when not built
@@ -22,12 +22,11 @@ targets() {
 }
 
 build() {
-  if [ ! -f "$BUILD/CMakeCache.txt" ]; then
-    LAUNCHER=()
-    if command -v ccache >/dev/null 2>&1; then LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DTESSALY_FUZZ=ON "${LAUNCHER[@]}" >/dev/null
-  fi
+  # Configured every time, so that targets added since the last run are known.
+  LAUNCHER=()
+  if command -v ccache >/dev/null 2>&1; then LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTESSALY_FUZZ=ON "${LAUNCHER[@]}" >/dev/null
   local names=()
   for t in $(targets); do names+=("fuzz_$t"); done
   cmake --build "$BUILD" --parallel "$(nproc 2>/dev/null || echo 2)" --target make_fuzz_corpus "${names[@]}"
