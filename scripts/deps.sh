@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth
   dbus dbus-x11 gnome-keyring libsecret-tools
   dpkg-dev file desktop-file-utils appstream
+  clang libclang-rt-14-dev
 )
 
 missing=()

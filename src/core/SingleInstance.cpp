@@ -1,9 +1,16 @@
 #include "core/SingleInstance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 const char kRaiseRequest[] = "raise\n";
@@ -53,45 +60,69 @@ bool SingleInstance::SendRaise()
 
 bool SingleInstance::TryAcquire()
 {
-    if (m_server)
+    if (IsOwner())
         return true;
-    if (SendRaise())
-        return false;
 
+    // The lock decides who runs: taking it is one step for the system, so of
+    // starts at the same instant only one can succeed.
+    const QByteArray lockPath = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + m_name + QStringLiteral(".lock"));
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // No lock file possible: the socket alone guards.
+        if (SendRaise())
+            return false;
+        return Listen();
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        RaiseRunning();
+        return false;
+    }
+    m_lockFd = fd;
+    // A socket left by a run that ended without closing it belongs to nobody.
+    QLocalServer::removeServer(m_name);
+    if (!Listen()) {
+        // Nothing can ask this instance to come to the front; it still runs
+        // alone.
+        qWarning("Tessaly: the single-instance socket %s cannot listen", qPrintable(m_name));
+    }
+    return true;
+}
+
+bool SingleInstance::Listen()
+{
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(m_name)) {
-        if (server->serverError() == QAbstractSocket::AddressInUseError) {
-            // Nobody answered a moment ago: either a crashed run left its socket
-            // file behind, or another start is just coming up. Ask once more
-            // before taking the name over.
-            if (SendRaise()) {
-                delete server;
-                return false;
-            }
-            QLocalServer::removeServer(m_name);
-            if (!server->listen(m_name)) {
-                delete server;
-                return !SendRaise();
-            }
-        } else {
-            // Local sockets unavailable: run without the guard rather than not at all.
-            delete server;
-            return true;
-        }
+        delete server;
+        return m_lockFd >= 0;
     }
     m_server = server;
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::OnNewConnection);
     return true;
 }
 
+void SingleInstance::RaiseRunning()
+{
+    // The running instance may have taken the lock a moment ago and not be
+    // listening yet.
+    QElapsedTimer waited;
+    waited.start();
+    while (!SendRaise() && waited.elapsed() < kConnectWaitMs)
+        QThread::msleep(20);
+}
+
 void SingleInstance::Release()
 {
-    if (!m_server)
-        return;
-    m_server->close();
-    delete m_server;
-    m_server = nullptr;
+    if (m_server) {
+        m_server->close();
+        delete m_server;
+        m_server = nullptr;
+    }
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
 }
 
 void SingleInstance::OnNewConnection()

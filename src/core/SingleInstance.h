@@ -1,7 +1,10 @@
 #pragma once
-// Keeps Tessaly to one running instance per user. The first process listens on
-// a local socket; a later start connects to it, asks it to come to the front
-// and then ends without creating any window or writing anything.
+// Keeps Tessaly to one running instance per user. The running process holds
+// an exclusive lock on a file (the system drops it when the process ends,
+// however it ends) and listens on a local socket; a later start finds the
+// lock taken, connects to the socket, asks the running one to come to the
+// front and then ends without creating any window or writing anything. Of
+// several starts at the same instant exactly one gets the lock.
 #include <QObject>
 #include <QString>
 
@@ -21,7 +24,7 @@ public:
     // Stops listening (the guard is given up at the end of the run).
     void Release();
 
-    bool IsOwner() const { return m_server != nullptr; }
+    bool IsOwner() const { return m_server != nullptr || m_lockFd >= 0; }
     const QString &Name() const { return m_name; }
 
     static QString DefaultName();
@@ -32,8 +35,13 @@ signals:
 
 private:
     bool SendRaise();
+    // Asks the running instance to come to the front, waiting a moment for
+    // one that has the lock but is not listening yet.
+    void RaiseRunning();
+    bool Listen();
     void OnNewConnection();
 
     QString m_name;
     QLocalServer *m_server = nullptr;
+    int m_lockFd = -1;
 };

@@ -100,9 +100,9 @@ public:
 private:
     [[noreturn]] void fail(const char *message) const
     {
-        throw Db::DatabaseError(QString::fromUtf8(message)
-                                    .arg(QString::fromUtf8(sqlite3_errmsg(m_db)), m_sql)
-                                    .toStdString());
+        const QString detail = QString::fromUtf8(sqlite3_errmsg(m_db));
+        const QString plain = Db::FileFailureMessage(sqlite3_errcode(m_db), detail);
+        throw Db::DatabaseError((plain.isEmpty() ? QString::fromUtf8(message).arg(detail, m_sql) : plain).toStdString());
     }
 
     sqlite3 *m_db = nullptr;
@@ -186,8 +186,10 @@ BidMergeResult inTransaction(Body body)
     }
     try {
         body(result);
-        if (!db.commit())
-            throw std::runtime_error(db.lastError().text().toStdString());
+        if (!db.commit()) {
+            const QString plain = Db::FileFailureMessage(Db::LastResultCode(db), db.lastError().databaseText());
+            throw std::runtime_error((plain.isEmpty() ? db.lastError().text() : plain).toStdString());
+        }
         result.Ok = true;
     } catch (const std::exception &e) {
         db.rollback();

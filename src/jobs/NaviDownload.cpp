@@ -147,6 +147,15 @@ NaviAuctionResult NaviDownload::Download(const NaviTarget &target) const
 
     QList<ListedMessage> listed;
     const QByteArray contact = m_fetch(Endpoints::ContactPageUrlAt(m_itemHost, target.Aid));
+    if (contact.isEmpty()) {
+        // Nothing arrived (no answer, a broken transfer): that is no page
+        // without a list, and the user is told.
+        if (stopped())
+            return result;
+        result.Result = NaviAuctionResult::Failed;
+        result.MessageText = target.Aid + QStringLiteral("：取引ナビのページを取得できませんでした。");
+        return result;
+    }
     switch (ReadContactPage(contact, target.NewestStored, target.SellerId, &listed)) {
     case ListRead::NoList:
         result.Result = NaviAuctionResult::NoList;

@@ -43,7 +43,7 @@ struct NaviAuctionResult
     enum Outcome {
         Complete, // every new message read (there may be none)
         NoList,   // the contact page shows no message list
-        Failed,   // a page could not be read; nothing is handed back
+        Failed,   // a page could not be fetched or read; nothing is handed back
         Stopped,  // a stop was asked for; nothing is handed back
     };
     QString Aid;

@@ -14,6 +14,7 @@
 #include <QNetworkRequest>
 #include <QThread>
 #include <QThreadStorage>
+#include <QTimer>
 #include <QUrl>
 
 #include <cstring>
@@ -22,6 +23,8 @@
 namespace {
 
 QAtomicInt g_defaultTimeout(60 * 1000);
+QAtomicInt g_defaultTimeLimit(180 * 1000);
+QAtomicInteger<qint64> g_defaultMaxBody(32 * 1024 * 1024);
 
 // Read sizes of the two kinds of request; the body is taken in pieces of
 // this size, each piece as text up to its first NUL byte.
@@ -140,6 +143,26 @@ int html::DefaultTimeout()
     return g_defaultTimeout.loadRelaxed();
 }
 
+void html::SetDefaultTimeLimit(int milliseconds)
+{
+    g_defaultTimeLimit.storeRelaxed(milliseconds);
+}
+
+int html::DefaultTimeLimit()
+{
+    return g_defaultTimeLimit.loadRelaxed();
+}
+
+void html::SetDefaultMaxBodySize(qint64 bytes)
+{
+    g_defaultMaxBody.storeRelaxed(bytes);
+}
+
+qint64 html::DefaultMaxBodySize()
+{
+    return g_defaultMaxBody.loadRelaxed();
+}
+
 void html::ResetConnections()
 {
     QNetworkAccessManager *manager = threadManager();
@@ -199,7 +222,7 @@ void html::Transfer(bool post, const QString &urlText)
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &wait, activity);
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &wait, activity);
     QObject::connect(reply.get(), &QNetworkReply::finished, &wait, &EventWait::finish);
-    const qint64 maxBody = m_maxBodySize;
+    const qint64 maxBody = m_maxBodySize >= 0 ? m_maxBodySize : DefaultMaxBodySize();
     if (maxBody >= 0) {
         QNetworkReply *r = reply.get();
         QObject::connect(r, &QNetworkReply::downloadProgress, &wait, [r, maxBody](qint64 received, qint64 total) {
@@ -207,6 +230,13 @@ void html::Transfer(bool post, const QString &urlText)
                 r->abort();
         });
     }
+    // However steadily a server drips its answer, the request ends at the
+    // time limit.
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+    if (DefaultTimeLimit() >= 0)
+        limit.start(DefaultTimeLimit());
     if (!reply->isFinished() && wait.exec() != EventWait::Result::Finished) {
         reply->abort();
         return;
@@ -215,17 +245,28 @@ void html::Transfer(bool post, const QString &urlText)
     if (!reply->isFinished() || transferFailed(reply.get()))
         return;
 
-    m_responseHeaders = reply->rawHeaderPairs();
     const qint64 chunkSize = post ? PostChunkSize : GetChunkSize;
     QByteArray buffer(int(chunkSize), Qt::Uninitialized);
+    qint64 received = 0;
     while (true) {
         const qint64 n = reply->read(buffer.data(), chunkSize);
         if (n <= 0)
             break;
+        received += n;
         appendUpToNul(m_pageText, buffer.constData(), n);
         if (maxBody >= 0 && m_pageText.size() > maxBody) {
             m_pageText.clear();
             return;
         }
     }
+    // A connection that broke off before the announced length arrived (a
+    // reset mid-body ends some transfers without an error) is a failed
+    // request, not a shorter page.
+    bool announced = false;
+    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+    if (announced && received != length) {
+        m_pageText.clear();
+        return;
+    }
+    m_responseHeaders = reply->rawHeaderPairs();
 }

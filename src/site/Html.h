@@ -11,7 +11,7 @@
 // is used by one thread at a time.
 //
 // Nothing here reports an error: a failed request (unreachable host, broken
-// transfer, TLS failure, no answer within the time-out) leaves the page text
+// transfer, TLS failure, a limit below exceeded) leaves the page text
 // empty. The HTTP status is not examined: an error page is read like any other.
 //
 // Cookies come from, and go to, the process-wide CookieStore, which the
@@ -55,18 +55,25 @@ public:
     // One header field of the last response (name compared without case).
     QByteArray ResponseHeader(const QByteArray &name) const;
 
-    // Time without any answer after which a request is given up, in
-    // milliseconds. The process-wide default (60 s) applies to objects that
-    // set none of their own.
+    // The limits of one request. A broken or hostile server cannot hold a
+    // request longer than the time limit, nor fill the memory: a request that
+    // goes past a limit is abandoned and its page text stays empty.
+    //  - time-out: time without anything arriving (60 s unless set);
+    //  - time limit: the whole request, however steadily bytes trickle in
+    //    (180 s unless set);
+    //  - body size: the largest body read (32 MiB unless set).
+    // The process-wide defaults apply to objects that set none of their own.
     static void SetDefaultTimeout(int milliseconds);
+    static int DefaultTimeout();
+    static void SetDefaultTimeLimit(int milliseconds);
+    static int DefaultTimeLimit();
+    static void SetDefaultMaxBodySize(qint64 bytes);
+    static qint64 DefaultMaxBodySize();
+    void SetTimeout(int milliseconds);
+    void SetMaxBodySize(qint64 bytes) { m_maxBodySize = bytes; }
     // Closes the connections this thread keeps open, so that the next request
     // connects anew (after a change of the trusted certificates).
     static void ResetConnections();
-    static int DefaultTimeout();
-    void SetTimeout(int milliseconds);
-    // A body larger than this many bytes is abandoned (the page text stays
-    // empty), so an endless answer cannot fill the memory. -1: no limit.
-    void SetMaxBodySize(qint64 bytes) { m_maxBodySize = bytes; }
 
 private:
     void Transfer(bool post, const QString &url);

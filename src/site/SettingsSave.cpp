@@ -19,21 +19,30 @@ Result Save(const Input &input)
         }
     }
 
-    // The database rows first; the settings file is replaced last, inside the
-    // same transaction, so a file that cannot be written undoes the rows too.
+    // The new settings file is written whole beside the old one inside the
+    // transaction, so a file that cannot be written (a full disk) undoes the
+    // rows too; it takes the old one's place only once the rows are
+    // committed, so rows that cannot be committed leave the old file.
+    IniFile::Batch batch;
     const StoreResult stored = UserWrite::Run([&](StoreResult &) {
         if (logins)
             LoginIdTable::Replace(logins->Rows());
         PersonalDataTable::Replace(input.personal);
-        IniFile::Batch batch;
         IniFile ini;
         input.options.Write(ini, input.asRead ? *input.asRead : input.options, input.listsChanged);
         QString error;
-        if (!batch.Commit(&error))
-            return QStringLiteral("設定ファイルに書き込めませんでした（%1）。").arg(error);
+        if (!batch.Prepare(&error))
+            return error;
         return QString();
     });
+    QString notReplaced;
+    if (stored.ok && !batch.Commit(&notReplaced)) {
+        // Only a rename is left to fail here: the rows are saved.
+        result.message = notReplaced + QStringLiteral("\nログインIDと個人情報は保存しましたが、その他の設定は保存していません。");
+        return result;
+    }
     if (!stored.ok) {
+        batch.Discard();
         result.message = stored.message;
         if (logins) {
             const QString notUndone = logins->UndoPasswords();

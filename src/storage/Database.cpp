@@ -13,6 +13,10 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -24,6 +28,7 @@ namespace {
 
 const char *const kMainConnection = "tessaly_main";
 const char *const kInspectConnection = "tessaly_inspect";
+const char *const kCreateConnection = "tessaly_create";
 // Marks the file as ours in the SQLite header ("TSLY").
 const int kApplicationId = 0x54534C59;
 const QByteArray kSqliteMagic("SQLite format 3\0", 16);
@@ -166,13 +171,39 @@ QString errorText(const QSqlError &e)
     return t;
 }
 
+int resultCodeOf(const QSqlDriver *driver)
+{
+    if (!driver)
+        return 0;
+    const QVariant handle = driver->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return 0;
+    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    return db ? sqlite3_errcode(db) & 0xFF : 0;
+}
+
+// Throws a failed statement as the user reads it: the file's trouble in
+// plain words, else the driver's text with the statement.
+[[noreturn]] void throwStatementFailure(const QSqlDriver *driver, const QSqlError &error, const QString &sql,
+                                        const QString &path = QString())
+{
+    const QString plain = FileFailureMessage(resultCodeOf(driver), errorText(error), path);
+    if (!plain.isEmpty())
+        throw FileError(plain.toStdString());
+    throw DatabaseError(QStringLiteral("データベースの操作に失敗しました: %1\n%2").arg(errorText(error), sql).toStdString());
+}
+
+// A statement of the layout. A new database is made under a name of its own
+// (CreateNew); the user knows it by its final name.
 void run(QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw DatabaseError(QStringLiteral("データベースの操作に失敗しました: %1\n%2")
-                                .arg(errorText(q.lastError()), sql)
-                                .toStdString());
+    if (!q.exec(sql)) {
+        QString shown = db.databaseName();
+        if (shown.endsWith(QLatin1String(".new")))
+            shown.chop(4);
+        throwStatementFailure(db.driver(), q.lastError(), sql, shown);
+    }
 }
 
 // Layout 1: the nine tables and the indexes the lists and the downloads use.
@@ -278,6 +309,7 @@ struct Inspection
 {
     bool usable = false;   // false: refuse with `message`
     bool fresh = false;    // no Tessaly data yet: create the layout
+    bool absent = false;   // no file at all, or an empty one: made anew
     int version = 0;       // layout version found
     QString message;
 };
@@ -442,6 +474,7 @@ Inspection Inspect(const QString &path)
         Inspection r;
         r.usable = true;
         r.fresh = true;
+        r.absent = true;
         return r;
     }
     if (!fi.isFile()) {
@@ -455,6 +488,7 @@ Inspection Inspect(const QString &path)
             Inspection r;
             r.usable = true;
             r.fresh = true;
+            r.absent = true;
             return r;
         }
         Inspection r;
@@ -486,6 +520,56 @@ void Migrate(QSqlDatabase &db, int fromVersion)
         q.exec(QStringLiteral("ROLLBACK"));
         throw;
     }
+}
+
+// Sets the WAL journal, which stays with the file.
+void UseWal(QSqlDatabase &db)
+{
+    QSqlQuery mode(db);
+    if (mode.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && mode.next()
+        && mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        qWarning("Tessaly.db: journal mode stays %s", qPrintable(mode.value(0).toString()));
+}
+
+// A new database is made whole under a name of its own beside `path` and then
+// moved into place in one step: a run that ends while the tables are being
+// made (killed, a full disk) leaves no half-made file that a later start
+// would have to refuse, only a leftover that the next start replaces.
+bool CreateNew(const QString &path, QString *message)
+{
+    const QString made = path + QStringLiteral(".new");
+    auto removeMade = [&made] {
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(made + QLatin1String(suffix));
+    };
+    removeMade();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kCreateConnection));
+        db.setDatabaseName(made);
+        if (!db.open()) {
+            *message = cannotOpenMessage(path, errorText(db.lastError()));
+        } else {
+            try {
+                UseWal(db);
+                Migrate(db, 0);
+            } catch (const FileError &e) {
+                *message = QString::fromUtf8(e.what());
+            } catch (const DatabaseError &e) {
+                *message = cannotOpenMessage(path, QString::fromUtf8(e.what()));
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(kCreateConnection));
+    if (message->isEmpty()) {
+        // Closing wrote everything into the file itself; replacing an empty
+        // file (or none) by it is one step.
+        if (::rename(QFile::encodeName(made).constData(), QFile::encodeName(path).constData()) != 0)
+            *message = cannotOpenMessage(path, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (!message->isEmpty())
+        removeMade();
+    return message->isEmpty();
 }
 
 // ---------------------------------------------------------------------------
@@ -540,6 +624,12 @@ bool OpenMainDatabase(const QString &path, QString *errorMessage)
                             .arg(fi.absoluteFilePath()));
     }
 
+    if (found.absent) {
+        QString message;
+        if (!CreateNew(path, &message))
+            return fail(message);
+    }
+
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kMainConnection));
         db.setDatabaseName(path);
@@ -549,14 +639,11 @@ bool OpenMainDatabase(const QString &path, QString *errorMessage)
             message = cannotOpenMessage(path, errorText(db.lastError()));
         } else {
             try {
-                {
-                    QSqlQuery mode(db);
-                    if (mode.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && mode.next()
-                        && mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-                        qWarning("Tessaly.db: journal mode stays %s", qPrintable(mode.value(0).toString()));
-                }
-                if (found.fresh || found.version < CurrentLayoutVersion())
+                UseWal(db);
+                if (!found.absent && (found.fresh || found.version < CurrentLayoutVersion()))
                     Migrate(db, found.fresh ? 0 : found.version);
+            } catch (const FileError &e) {
+                message = QString::fromUtf8(e.what());
             } catch (const DatabaseError &e) {
                 message = cannotOpenMessage(path, QString::fromUtf8(e.what()));
             }
@@ -723,9 +810,48 @@ QSqlQuery CreateQuery(const QSqlDatabase &db, const QString &sql)
 void Exec(QSqlQuery &q)
 {
     if (!q.exec())
-        throw DatabaseError(QStringLiteral("データベースの操作に失敗しました: %1\n%2")
-                                .arg(errorText(q.lastError()), q.lastQuery())
-                                .toStdString());
+        throwStatementFailure(q.driver(), q.lastError(), q.lastQuery());
+}
+
+int LastResultCode(const QSqlDatabase &db)
+{
+    return resultCodeOf(db.driver());
+}
+
+QString FileFailureMessage(int sqliteResultCode, const QString &detail, const QString &path)
+{
+    QString where = path.isEmpty() ? g_databasePath : path;
+    where = where.isEmpty() ? QStringLiteral("データベースファイル")
+                            : QStringLiteral("データベースファイル「%1」").arg(QFileInfo(where).absoluteFilePath());
+    switch (sqliteResultCode & 0xFF) {
+    case SQLITE_FULL:
+        return QStringLiteral("ディスクの空きが足りないため、%1に書き込めませんでした（%2）。"
+                              "ディスクに空きを作ってから、もう一度やり直してください。")
+            .arg(where, detail);
+    case SQLITE_IOERR:
+        return QStringLiteral("%1の読み書きに失敗しました（%2）。"
+                              "ディスクの空きが足りないか、ディスクに問題があります。"
+                              "ディスクの空きと状態を確かめてから、もう一度やり直してください。")
+            .arg(where, detail);
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("%1に書き込めません（%2）。"
+                              "ファイルとそのフォルダーに書き込みできるか確かめてください。")
+            .arg(where, detail);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("%1が壊れています（%2）。"
+                              "Tessalyを終了し、ファイルをバックアップから戻してください。")
+            .arg(where, detail);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("%1を他のプログラムが使っているため、書き込めませんでした（%2）。"
+                              "しばらくしてから、もう一度やり直してください。")
+            .arg(where, detail);
+    default:
+        return QString();
+    }
 }
 
 QString RandomDigits(int n)

@@ -28,6 +28,24 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A statement that failed because of the file (FileFailureMessage below):
+// what() is already the whole message for the user.
+class FileError : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// Words for the user when the database file could not be written or read:
+// a full disk, a file or folder that cannot be written, a damaged file,
+// another program holding the file. They say what happened to which file
+// (`path`; empty: the open main database) and what to do, with the driver's
+// own text (`detail`) in parentheses. Empty for any other failure.
+QString FileFailureMessage(int sqliteResultCode, const QString &detail, const QString &path = QString());
+// SQLite's result code of the last failed call on the connection, 0 when
+// there is none.
+int LastResultCode(const QSqlDatabase &db);
+
 // Layout version this program writes into PRAGMA user_version.
 int CurrentLayoutVersion();
 

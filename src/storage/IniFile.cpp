@@ -6,11 +6,15 @@
 #include <QMutexLocker>
 #include <QThread>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtGlobal>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 #include "core/Cp932.h"
 
@@ -59,6 +63,7 @@ struct IniFile::Pending
     bool loaded = false;
     bool dirty = false;
     QVector<Line> lines;
+    QString staged;  // the new file, written by Prepare()
 };
 
 namespace {
@@ -109,12 +114,42 @@ bool IniFile::Batch::Commit(QString *error)
         return true;
     IniFile file(m_path);
     // Written outside the batch: save() goes to the disk.
-    const bool ok = file.saveToDisk(p->lines);
+    const bool ok = p->staged.isEmpty() ? file.saveToDisk(p->lines) : file.replaceWithStaged(p->staged);
+    p->staged.clear();
     if (ok)
         p->dirty = false;
     else if (error)
         *error = file.LastError();
     return ok;
+}
+
+bool IniFile::Batch::Prepare(QString *error)
+{
+    Pending *p = pendingFor(m_path);
+    if (!p || !p->dirty)
+        return true;
+    IniFile file(m_path);
+    const QString staged = m_path + QStringLiteral(".new");
+    if (!file.writeStaged(p->lines, staged)) {
+        if (error)
+            *error = file.LastError();
+        return false;
+    }
+    p->staged = staged;
+    return true;
+}
+
+void IniFile::Batch::Discard()
+{
+    Pending *p = pendingFor(m_path);
+    if (!p)
+        return;
+    if (!p->staged.isEmpty())
+        QFile::remove(p->staged);
+    p->staged.clear();
+    p->dirty = false;
+    p->loaded = false;
+    p->lines.clear();
 }
 
 int IniFile::ReplaceCount()
@@ -360,21 +395,61 @@ bool IniFile::save(const QVector<Line> &lines)
     return saveToDisk(lines);
 }
 
-bool IniFile::saveToDisk(const QVector<Line> &lines)
+QByteArray IniFile::bytesOf(const QVector<Line> &lines)
 {
     QByteArray data;
     for (const Line &l : lines) {
         data += l.raw;
         data += "\r\n";
     }
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        m_lastError = QStringLiteral("設定ファイル「%1」に書き込めません（%2）。").arg(m_path, f.errorString());
-        qWarning("%s", qPrintable(m_lastError));
-        return false;
+    return data;
+}
+
+QString IniFile::writeFailure(const QString &reason) const
+{
+    return QStringLiteral("設定ファイル「%1」に書き込めません（%2）。ファイルは元のままです。"
+                          "ディスクの空きと、ファイルとそのフォルダーに書き込みできるかを確かめてください。")
+        .arg(QFileInfo(m_path).absoluteFilePath(), reason);
+}
+
+bool IniFile::saveToDisk(const QVector<Line> &lines)
+{
+    // The new file is written whole beside the old one, then takes its place
+    // in one step: the file on disk is always wholly old or wholly new.
+    const QString staged = m_path + QStringLiteral(".new");
+    return writeStaged(lines, staged) && replaceWithStaged(staged);
+}
+
+bool IniFile::writeStaged(const QVector<Line> &lines, const QString &staged)
+{
+    // Every byte is checked on its way to the disk: a full disk may take
+    // part of a file and still report success when it is closed.
+    const QByteArray data = bytesOf(lines);
+    QFile f(staged);
+    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QString reason = f.errorString();
+    if (ok && (f.write(data) != data.size() || !f.flush() || ::fsync(f.handle()) != 0)) {
+        ok = false;
+        reason = QString::fromLocal8Bit(std::strerror(errno));
     }
-    if (f.write(data) != data.size() || !f.commit()) {
-        m_lastError = QStringLiteral("設定ファイル「%1」に書き込めません（%2）。").arg(m_path, f.errorString());
+    f.close();
+    if (ok && QFileInfo(staged).size() != data.size()) {
+        ok = false;
+        reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    }
+    if (!ok) {
+        QFile::remove(staged);
+        m_lastError = writeFailure(reason);
+        qWarning("%s", qPrintable(m_lastError));
+    }
+    return ok;
+}
+
+bool IniFile::replaceWithStaged(const QString &staged)
+{
+    if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(m_path).constData()) != 0) {
+        m_lastError = writeFailure(QString::fromLocal8Bit(std::strerror(errno)));
+        QFile::remove(staged);
         qWarning("%s", qPrintable(m_lastError));
         return false;
     }

@@ -59,6 +59,15 @@ public:
         // Writes now (the batch stays open); false with `error` when the
         // file could not be replaced.
         bool Commit(QString *error = nullptr);
+        // The disk's part of the replacement ahead of time: the new file is
+        // written whole beside the old one (false with `error` when it cannot
+        // be, a full disk say; the old file is untouched), and the next
+        // Commit() only puts it in place. For a group of writes that must not
+        // reach setting.ini unless something else succeeds in between.
+        bool Prepare(QString *error = nullptr);
+        // Drops what the batch holds (a prepared file included): setting.ini
+        // stays as it is.
+        void Discard();
 
     private:
         QString m_path;
@@ -101,6 +110,11 @@ private:
     QVector<Line> loadFromDisk() const;
     bool save(const QVector<Line> &lines);
     bool saveToDisk(const QVector<Line> &lines);
+    static QByteArray bytesOf(const QVector<Line> &lines);
+    // The new file written whole under `staged` (flushed to the disk).
+    bool writeStaged(const QVector<Line> &lines, const QString &staged);
+    bool replaceWithStaged(const QString &staged);
+    QString writeFailure(const QString &reason) const;
     static Line parse(const QByteArray &raw);
 
     QString m_path;

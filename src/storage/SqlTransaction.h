@@ -29,11 +29,11 @@ public:
     {
         if (!m_db.commit()) {
             const QString detail = m_db.lastError().text();
+            const QString plain = Db::FileFailureMessage(Db::LastResultCode(m_db), m_db.lastError().databaseText());
             m_db.rollback();
             m_done = true;
-            throw Db::DatabaseError(QStringLiteral("データベースへの書き込みを確定できません: %1")
-                                        .arg(detail)
-                                        .toStdString());
+            throw Db::DatabaseError((plain.isEmpty() ? QStringLiteral("データベースへの書き込みを確定できません: %1").arg(detail)
+                                                     : plain).toStdString());
         }
         m_done = true;
     }

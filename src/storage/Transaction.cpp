@@ -20,8 +20,11 @@ QString InTransaction(const std::function<void()> &body)
         return QStringLiteral("データベースの操作に失敗しました: %1").arg(db.lastError().text());
     try {
         body();
-        if (!db.commit())
-            throw DatabaseError(QStringLiteral("データベースの操作に失敗しました: %1").arg(db.lastError().text()).toStdString());
+        if (!db.commit()) {
+            const QString plain = FileFailureMessage(LastResultCode(db), db.lastError().databaseText());
+            throw DatabaseError((plain.isEmpty() ? QStringLiteral("データベースの操作に失敗しました: %1").arg(db.lastError().text())
+                                                 : plain).toStdString());
+        }
     } catch (const std::exception &e) {
         db.rollback();
         const QString reason = QString::fromUtf8(e.what());

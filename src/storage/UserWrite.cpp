@@ -25,9 +25,12 @@ StoreResult Run(const std::function<QString(StoreResult &)> &body)
     QString refusal;
     try {
         refusal = body(result);
-        if (refusal.isEmpty() && !db.commit())
-            refusal = QStringLiteral("データベースへの書き込みを確定できませんでした（%1）。")
-                          .arg(db.lastError().text());
+        if (refusal.isEmpty() && !db.commit()) {
+            refusal = Db::FileFailureMessage(Db::LastResultCode(db), db.lastError().databaseText());
+            if (refusal.isEmpty())
+                refusal = QStringLiteral("データベースへの書き込みを確定できませんでした（%1）。")
+                              .arg(db.lastError().text());
+        }
     } catch (const Db::DatabaseError &e) {
         refusal = QString::fromUtf8(e.what());
     }

@@ -326,7 +326,8 @@ private slots:
             << QStringLiteral("<html><body><h2>メッセージ一覧</h2>\n<a href=\"/show/contact_detail?aID=m1&no=1&x\"><b>件名</b></a>\n"
                               "<small>12月1日 10時0分</small>\n</body></html>\n")
             << int(NaviAuctionResult::Failed) << QStringLiteral("m1：メッセージ一覧を読み取れませんでした。");
-        QTest::newRow("empty answer (failed fetch)") << QString() << int(NaviAuctionResult::NoList) << QString();
+        QTest::newRow("empty answer (failed fetch)") << QString() << int(NaviAuctionResult::Failed)
+                                                     << QStringLiteral("m1：取引ナビのページを取得できませんでした。");
     }
     void contactPagesWithoutTheirMarkers()
     {

@@ -54,6 +54,8 @@ private slots:
     void workerThreadsFetchOnTheirOwn();
     void hungTransferEndsWhenCancelled_data();
     void hungTransferEndsWhenCancelled();
+    void faultySiteEndsWithinLimits_data();
+    void faultySiteEndsWithinLimits();
     void toShiftJisFollowsDeclaredCharset();
     void toShiftJisReadsEverySiteEncoding_data();
     void toShiftJisReadsEverySiteEncoding();
@@ -267,6 +269,68 @@ void TestHtml::hungTransferEndsWhenCancelled()
     QVERIFY2(clock.elapsed() < 20000, "the transfer waited for its time-out");
     QCOMPARE(page, QByteArray());
     QCOMPARE(server.requests().size(), 1);
+}
+
+// A byte a second keeps the time-out from ending a drip: the time limit must.
+constexpr int FaultTimeout = 1500;
+constexpr int FaultTimeLimit = 3000;
+
+void TestHtml::faultySiteEndsWithinLimits_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("pageRead");  // the answer is a page (an error page is read like any other)
+    QTest::addColumn<int>("endsWithinMs");
+    QTest::addColumn<int>("requests");  // a reset is not always noticed as such: asked several times
+    const int soon = 1000;
+    QTest::newRow("hang after the headers") << "hangAfterHeaders" << false << FaultTimeout + soon << 1;
+    QTest::newRow("hang mid-body") << "hangMidBody" << false << FaultTimeout + soon << 1;
+    QTest::newRow("reset mid-body") << "resetMidBody" << false << 2 * soon << 10;
+    QTest::newRow("random bytes") << "randomBody" << true << soon << 1;
+    QTest::newRow("status 500") << "serverError" << true << soon << 1;
+    QTest::newRow("redirect loop") << "redirectLoop" << false << soon << 1;
+    QTest::newRow("redirect to another scheme") << "redirectOtherScheme" << false << soon << 1;
+    QTest::newRow("endless body") << "endlessBody" << false << soon << 1;
+    QTest::newRow("one byte a second") << "slowDrip" << false << FaultTimeLimit + soon << 1;
+}
+
+void TestHtml::faultySiteEndsWithinLimits()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, pageRead);
+    QFETCH(int, endsWithinMs);
+    QFETCH(int, requests);
+    QJsonObject pages;
+    pages.insert(QStringLiteral("/page"), QStringLiteral("<html><body>%1</body></html>").arg(QString(4000, QLatin1Char('x'))));
+    QJsonObject faults;
+    faults.insert(QStringLiteral("/page"), fault);
+    SiteDouble site;
+    QVERIFY2(site.start(QJsonObject{{QStringLiteral("pages"), pages}, {QStringLiteral("faults"), faults}}),
+             qPrintable(site.errorString()));
+
+    html::SetDefaultTimeout(FaultTimeout);
+    html::SetDefaultTimeLimit(FaultTimeLimit);
+    html::SetDefaultMaxBodySize(1024 * 1024);
+    QList<QByteArray> answers;
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        html h;
+        for (int k = 0; k < requests; ++k) {
+            h.Get(site.baseUrl() + QStringLiteral("/page"));
+            answers.append(h.PageText());
+        }
+    }));
+    worker->start();
+    const bool ended = worker->wait(FaultTimeLimit + 5000);
+    const qint64 took = clock.elapsed();
+    html::SetDefaultTimeout(60 * 1000);
+    html::SetDefaultTimeLimit(180 * 1000);
+    html::SetDefaultMaxBodySize(32 * 1024 * 1024);
+    QVERIFY2(ended, "the request outlived its limits");
+    QVERIFY2(took < endsWithinMs, qPrintable(QStringLiteral("%1 ms").arg(took)));
+    QCOMPARE(answers.size(), requests);
+    for (const QByteArray &page : std::as_const(answers))
+        QCOMPARE(!page.isEmpty(), pageRead);
 }
 
 void TestHtml::workerThreadsFetchOnTheirOwn()

@@ -1,6 +1,7 @@
 #include "storage/Database.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -280,20 +281,25 @@ private slots:
 
     // A file that is not a usable Tessaly database is refused, left byte for
     // byte as it was, and the program can still open a good file afterwards.
+    // The message says what is wrong, where the file is and what to do.
     void unusableFileIsRefusedAndUntouched_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("messagePart");
-        QTest::newRow("text file") << "text" << "ではありません";
-        QTest::newRow("other program's database") << "foreign" << "ではありません";
-        QTest::newRow("newer layout") << "newer" << "新しい";
-        QTest::newRow("damaged pages") << "damaged" << "壊れて";
-        QTest::newRow("table missing") << "missingTable" << "壊れて";
+        QTest::addColumn<QString>("advice");
+        const QString moveAway = QStringLiteral("別の場所へ移すか名前を変えてから、起動し直してください");
+        const QString restore = QStringLiteral("バックアップから戻すか、別の場所へ移してから起動し直してください");
+        QTest::newRow("text file") << "text" << "ではありません" << moveAway;
+        QTest::newRow("other program's database") << "foreign" << "ではありません" << moveAway;
+        QTest::newRow("newer layout") << "newer" << "新しい" << QStringLiteral("新しいバージョンのTessalyをお使いください");
+        QTest::newRow("damaged pages") << "damaged" << "壊れて" << restore;
+        QTest::newRow("table missing") << "missingTable" << "壊れて" << restore;
     }
     void unusableFileIsRefusedAndUntouched()
     {
         QFETCH(QString, kind);
         QFETCH(QString, messagePart);
+        QFETCH(QString, advice);
         QString error;
         if (kind == "text") {
             QFile f(m_path);
@@ -325,6 +331,8 @@ private slots:
         error.clear();
         QVERIFY(!Db::OpenMainDatabase(m_path, &error));
         QVERIFY2(error.contains(messagePart), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("「%1」").arg(QFileInfo(m_path).absoluteFilePath())), qPrintable(error));
+        QVERIFY2(error.contains(advice), qPrintable(error));
         QVERIFY(!Db::IsMainDatabaseOpen());
         QCOMPARE(fileBytes(m_path), before);
 

@@ -360,8 +360,8 @@ private slots:
         QCOMPARE(storedRows(Buyer), 0);
         QCOMPARE(storedRows(Other), 0);
         QVERIFY2(messages().filter(QStringLiteral("保存しません")).size() == 1, qPrintable(messages().join(u'|')));
-        QCOMPARE(messages().last(), QString());   // the failure's (empty) detail line
-        QVERIFY(messages().contains(QStringLiteral("落札データダウンロードに失敗しました")));
+        // No empty detail line after the failure.
+        QCOMPARE(messages().last(), QStringLiteral("落札データダウンロードに失敗しました"));
         // The window shows the account the site now reports.
         QTRY_COMPARE(w().SessionState().CurrentLoginId(), Other);
     }

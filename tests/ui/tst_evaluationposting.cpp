@@ -47,9 +47,17 @@ class TestEvaluationPosting : public QObject
 
     TFormEvaluation *openWindow(const QString &aid)
     {
+        QList<TFormEvaluation *> before;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *e = qobject_cast<TFormEvaluation *>(top))
+                before << e;
         selectRows(frame(), {aid});
         w().EvaluationPosts().OpenEvaluationWindow();
-        auto *window = findWindow<TFormEvaluation>();
+        // The window just opened (others may still be open).
+        TFormEvaluation *window = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *e = qobject_cast<TFormEvaluation *>(top); e && !before.contains(e))
+                window = e;
         if (window) {
             window->Ask = [](const QString &) { return true; };
             window->ShowError = [this](const QString &caption, const QString &text) { m_boxes << caption + QLatin1Char('|') + text; };

@@ -1,4 +1,5 @@
 #include "AuctionSite.h"
+#include "SiteFaults.h"
 #include "UpdateFolder.h"
 
 #include <QDateTime>
@@ -173,6 +174,13 @@ bool AuctionSite::setFixture(const QJsonObject &fixture, QString *error)
         *error = QStringLiteral("\"encoding\" must be euc-jp, shift_jis or utf-8");
         return false;
     }
+    const QJsonObject faults = fixture.value(QStringLiteral("faults")).toObject();
+    for (auto it = faults.begin(); it != faults.end(); ++it) {
+        if (!faultNames().contains(it.value().toString())) {
+            *error = QStringLiteral("unknown fault \"%1\"").arg(it.value().toString());
+            return false;
+        }
+    }
     m_fixture = fixture;
     m_defaultSession = str(fixture, "session");
     m_navi.load(fixture);
@@ -266,6 +274,8 @@ HttpResponse AuctionSite::handle(const HttpRequest &req)
     }
 
     if (!control) {
+        if (const QString fault = faultFor(m_fixture, req); !fault.isEmpty())
+            res = withFault(fault, res, req);
         QJsonObject entry;
         entry.insert(QStringLiteral("method"), QString::fromLatin1(req.method));
         entry.insert(QStringLiteral("target"), QString::fromLatin1(req.target));

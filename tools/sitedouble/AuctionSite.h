@@ -52,6 +52,7 @@
 //                                              target first, then the path alone)
 //   "files": { "/UpdateExe.exe": "..." },     served as they are
 //   "hang": [ "/path?query", "/path" ],        requests that never get an answer
+//   "faults": { "/path?query": "slowDrip" },  answers spoilt on purpose (SiteFaults.h)
 //   "version": "ExeVersion=1.18\nMdbVersion=1\nUpdate=0\n"   body of /version.txt
 //   "update": { "newer": true, ... }         the update folder's switches (UpdateFolder.h)
 //   "naviResultFails", "naviConfirmNoButton", "naviDropAfterPost", "feedbackConfirmShows",

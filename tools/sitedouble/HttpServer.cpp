@@ -4,6 +4,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
+#include <memory>
+
 namespace sitedouble {
 
 namespace {
@@ -211,11 +215,16 @@ bool HttpServer::send(QTcpSocket *socket, const HttpRequest &req, const QByteArr
     const bool close = connection == "close" || (version == "HTTP/1.0" && connection != "keep-alive");
     QByteArray out = "HTTP/1.1 " + QByteArray::number(res.status) + ' ' + reasonPhrase(res.status) + "\r\n";
     out += "Content-Type: " + res.contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(res.body.size()) + "\r\n";
+    if (!res.endless)
+        out += "Content-Length: " + QByteArray::number(res.body.size()) + "\r\n";
     for (const auto &h : res.headers)
         out += h.first + ": " + h.second + "\r\n";
-    out += close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
+    out += close || res.endless ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     out += "\r\n";
+    if (res.stallAfter >= 0 || res.endless || res.dripMs > 0 || res.resetAtCut) {
+        sendFaulty(socket, out, res);
+        return false;
+    }
     if (res.cutAfter >= 0) {
         socket->write(out + res.body.left(res.cutAfter));
         socket->disconnectFromHost();
@@ -235,6 +244,57 @@ bool HttpServer::send(QTcpSocket *socket, const HttpRequest &req, const QByteArr
         return false;
     }
     return true;
+}
+
+void HttpServer::sendFaulty(QTcpSocket *socket, const QByteArray &head, const HttpResponse &res)
+{
+    // The connection serves no further requests.
+    auto it = m_connections.find(socket);
+    if (it != m_connections.end()) {
+        it->buffer.clear();
+        it->waiting = true;
+    }
+    QPointer<QTcpSocket> alive(socket);
+    if (res.stallAfter >= 0) {
+        socket->write(head + res.body.left(res.stallAfter));
+        return;
+    }
+    if (res.resetAtCut) {
+        socket->write(head + res.body.left(qMax(res.cutAfter, 0)));
+        socket->flush();
+        // Once the part is out, the connection is reset (RST), not closed.
+        QTimer::singleShot(20, this, [alive] {
+            if (!alive)
+                return;
+            const linger hard{1, 0};
+            ::setsockopt(int(alive->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            alive->abort();
+        });
+        return;
+    }
+    if (res.dripMs > 0) {
+        socket->write(head);
+        auto *timer = new QTimer(socket);
+        auto sent = std::make_shared<int>(0);
+        const QByteArray body = res.body.isEmpty() ? QByteArray(1, ' ') : res.body;
+        connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body] {
+            socket->write(body.mid(*sent % body.size(), 1));
+            if (++*sent >= body.size())
+                timer->stop();
+        });
+        timer->start(res.dripMs);
+        return;
+    }
+    // Endless: the body again and again, a little ahead of what the client
+    // has read, until it goes away.
+    const QByteArray piece = res.body.isEmpty() ? QByteArray(4096, 'x') : res.body;
+    socket->write(head);
+    auto topUp = [socket, piece] {
+        while (socket->bytesToWrite() < 256 * 1024)
+            socket->write(piece);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+    topUp();
 }
 
 } // namespace sitedouble

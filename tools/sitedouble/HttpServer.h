@@ -46,6 +46,17 @@ struct HttpResponse
     // A transfer cut off: the whole length is announced, only this many bytes
     // of the body are sent, then the connection closes (-1: the whole body).
     int cutAfter = -1;
+    // With cutAfter: the connection is reset instead of closed.
+    bool resetAtCut = false;
+    // The whole length is announced, only this many bytes of the body are
+    // sent (0: the headers alone), then the connection stays open and silent
+    // (-1: the whole body).
+    int stallAfter = -1;
+    // No length is announced and the body never ends: it is sent over and
+    // over until the client goes away.
+    bool endless = false;
+    // The body goes out one byte every this many milliseconds (0: at once).
+    int dripMs = 0;
 
     static HttpResponse redirect(const QByteArray &location);
     static HttpResponse text(int status, const QByteArray &body,
@@ -79,6 +90,8 @@ private:
     void serve(QTcpSocket *socket);
     // False when the connection was closed.
     bool send(QTcpSocket *socket, const HttpRequest &req, const QByteArray &version, const HttpResponse &res);
+    // The faulty deliveries: the connection is then given over to the fault.
+    void sendFaulty(QTcpSocket *socket, const QByteArray &head, const HttpResponse &res);
 
     QTcpServer m_server;
     Handler m_handler;

@@ -105,7 +105,8 @@ void BidDownloadController::finish(int status, const QString &error, int newRows
         break;
     default:   // failed, or the merge was undone (-1)
         m_shell.AddMessage(QStringLiteral("落札データダウンロードに失敗しました"));
-        m_shell.AddMessage(error);
+        if (!error.isEmpty())
+            m_shell.AddMessage(error);
         break;
     }
     const QList<TFrameBid *> frames = m_frames();
