@@ -301,6 +301,30 @@ private slots:
         QCOMPARE(storedWithText(QStringLiteral("a3"), QStringLiteral("seller_c様 落札しました（a3）。")), 1);
     }
 
+    // A deal whose page breaks off is not posted; the deals after it still are.
+    void batchGoesOnPastAFailedPage()
+    {
+        QVERIFY(open(m_f, site(threeDeals(), {{QStringLiteral("faults"),
+                                                 QJsonObject{{QStringLiteral("/jp/show/contact?aID=a2"),
+                                                              QStringLiteral("resetMidBody")}}}})));
+        QString error;
+        NaviTemplateContent content;
+        content.subject = 4;
+        content.message = QStringLiteral("よろしくお願いします。");
+        QVERIFY(NaviTemplateTable().AddTemplate(NaviTemplateTable::TopLevelId(), QStringLiteral("挨拶"), content, nullptr, &error));
+        selectRows(frame(), {QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3")});
+        w().NaviPosts().Ask = [](const QString &) { return true; };
+        m_f->clearMessages();
+        QVERIFY(w().NaviPosts().StartNaviBatch(QStringLiteral("挨拶")));
+        QVERIFY(QTest::qWaitFor([&] { return !w().Jobs().Busy() && !w().NaviPosts().Sending(); }, 60000));
+        QStringList aids;
+        for (const QJsonValue &p : postsTo(m_f->site(), Submit))
+            aids << field(p, "aID");
+        aids.sort();
+        QCOMPARE(aids, (QStringList{QStringLiteral("a1"), QStringLiteral("a3")}));
+        QVERIFY(m_f->messages().contains(QStringLiteral("a3：送信完了(seller_c)")));
+    }
+
     void batchGoesOnPastAnExpiredSessionWithoutPosting()
     {
         QVERIFY(open(m_f, site(threeDeals(), {{QStringLiteral("expireAfterPosts"), 1}})));
