@@ -91,6 +91,26 @@ class TestNaviPosting : public QObject
         }, 60000);
     }
 
+    // Opens the three deals on a double with `switches` and runs a batch of
+    // one greeting to their three sellers until it has ended.
+    bool greetThreeSellers(const QJsonObject &switches)
+    {
+        if (!open(m_f, site(threeDeals(), switches)))
+            return false;
+        QString error;
+        NaviTemplateContent content;
+        content.subject = 4;
+        content.message = QStringLiteral("よろしくお願いします。");
+        if (!NaviTemplateTable().AddTemplate(NaviTemplateTable::TopLevelId(), QStringLiteral("挨拶"), content, nullptr,
+                                             &error))
+            return false;
+        selectRows(frame(), {QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3")});
+        w().NaviPosts().Ask = [](const QString &) { return true; };
+        m_f->clearMessages();
+        return w().NaviPosts().StartNaviBatch(QStringLiteral("挨拶"))
+            && QTest::qWaitFor([&] { return !w().Jobs().Busy() && !w().NaviPosts().Sending(); }, 60000);
+    }
+
 private slots:
     void initTestCase() { PasswordStore::UseRunOnly(); }
     void cleanup()
@@ -304,19 +324,8 @@ private slots:
     // A deal whose page breaks off is not posted; the deals after it still are.
     void batchGoesOnPastAFailedPage()
     {
-        QVERIFY(open(m_f, site(threeDeals(), {{QStringLiteral("faults"),
-                                                 QJsonObject{{QStringLiteral("/jp/show/contact?aID=a2"),
-                                                              QStringLiteral("resetMidBody")}}}})));
-        QString error;
-        NaviTemplateContent content;
-        content.subject = 4;
-        content.message = QStringLiteral("よろしくお願いします。");
-        QVERIFY(NaviTemplateTable().AddTemplate(NaviTemplateTable::TopLevelId(), QStringLiteral("挨拶"), content, nullptr, &error));
-        selectRows(frame(), {QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3")});
-        w().NaviPosts().Ask = [](const QString &) { return true; };
-        m_f->clearMessages();
-        QVERIFY(w().NaviPosts().StartNaviBatch(QStringLiteral("挨拶")));
-        QVERIFY(QTest::qWaitFor([&] { return !w().Jobs().Busy() && !w().NaviPosts().Sending(); }, 60000));
+        QVERIFY(greetThreeSellers({{QStringLiteral("faults"), QJsonObject{{QStringLiteral("/jp/show/contact?aID=a2"),
+                                                                            QStringLiteral("resetMidBody")}}}}));
         QStringList aids;
         for (const QJsonValue &p : postsTo(m_f->site(), Submit))
             aids << field(p, "aID");
@@ -327,17 +336,7 @@ private slots:
 
     void batchGoesOnPastAnExpiredSessionWithoutPosting()
     {
-        QVERIFY(open(m_f, site(threeDeals(), {{QStringLiteral("expireAfterPosts"), 1}})));
-        QString error;
-        NaviTemplateContent content;
-        content.subject = 4;
-        content.message = QStringLiteral("よろしくお願いします。");
-        QVERIFY(NaviTemplateTable().AddTemplate(NaviTemplateTable::TopLevelId(), QStringLiteral("挨拶"), content, nullptr, &error));
-        selectRows(frame(), {QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3")});
-        w().NaviPosts().Ask = [](const QString &) { return true; };
-        m_f->clearMessages();
-        QVERIFY(w().NaviPosts().StartNaviBatch(QStringLiteral("挨拶")));
-        QVERIFY(QTest::qWaitFor([&] { return !w().Jobs().Busy() && !w().NaviPosts().Sending(); }, 60000));
+        QVERIFY(greetThreeSellers({{QStringLiteral("expireAfterPosts"), 1}}));
         QCOMPARE(postsTo(m_f->site(), Submit).size(), 1);
         const QStringList lines = m_f->messages();
         QVERIFY(lines.contains(QStringLiteral("a1：送信完了(seller_a)")));
