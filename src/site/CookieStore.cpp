@@ -1,6 +1,7 @@
 #include "site/CookieStore.h"
 
 #include "core/Constants.h"
+#include "site/WebModule.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -13,8 +14,6 @@
 #include <QNetworkCookieJar>
 #include <QPointer>
 #include <QThread>
-#include <QWebEngineCookieStore>
-#include <QWebEngineProfile>
 
 #include <optional>
 
@@ -43,10 +42,9 @@ struct Shared
 {
     QMutex mutex;
     CookieList list;
-    // Cookie stores of the attached browser profiles (they live on the GUI
-    // thread; the list is changed there, under the lock).
-    QList<QWebEngineCookieStore *> browsers;
-    QWebEngineProfile *defaultProfile = nullptr;
+    // Cookies of the attached browser profiles (they live on the GUI thread;
+    // the list is changed there, under the lock).
+    QList<WebCookieSide *> browsers;
 };
 
 Shared &shared()
@@ -114,28 +112,32 @@ QNetworkCookie browserForm(const QNetworkCookie &cookie)
 
 // Hands the changes to every attached browser except `source`. The calls are
 // queued to the GUI thread. Lock held, so no browser goes away meanwhile.
-void forwardLocked(Shared &s, const QList<Change> &changes, QWebEngineCookieStore *source)
+void forwardLocked(Shared &s, const QList<Change> &changes, WebCookieSide *source)
 {
-    for (QWebEngineCookieStore *browser : std::as_const(s.browsers)) {
+    for (WebCookieSide *browser : std::as_const(s.browsers)) {
         if (browser == source)
             continue;
         for (const Change &change : changes) {
             const QNetworkCookie cookie = change.cookie;
             const bool removed = change.removed;
+            // The call is dropped when the profile goes first (its context
+            // object goes with it).
             QMetaObject::invokeMethod(
-                browser,
+                browser->Context(),
                 [browser, cookie, removed] {
                     if (removed)
-                        browser->deleteCookie(browserForm(cookie), originOf(cookie));
+                        browser->DeleteCookie(browserForm(cookie), originOf(cookie));
                     else
-                        browser->setCookie(browserForm(cookie), originOf(cookie));
+                        browser->SetCookie(browserForm(cookie), originOf(cookie));
                 },
                 Qt::QueuedConnection);
         }
     }
 }
 
-void browserAdded(QWebEngineCookieStore *source, const QNetworkCookie &cookie)
+} // namespace
+
+void CookieStore::browserAdded(WebCookieSide *source, const QNetworkCookie &cookie)
 {
     Shared &s = shared();
     QMutexLocker lock(&s.mutex);
@@ -143,7 +145,7 @@ void browserAdded(QWebEngineCookieStore *source, const QNetworkCookie &cookie)
         forwardLocked(s, {*change}, source);
 }
 
-void browserRemoved(QWebEngineCookieStore *source, const QNetworkCookie &cookie)
+void CookieStore::browserRemoved(WebCookieSide *source, const QNetworkCookie &cookie)
 {
     Shared &s = shared();
     QMutexLocker lock(&s.mutex);
@@ -160,6 +162,8 @@ void browserRemoved(QWebEngineCookieStore *source, const QNetworkCookie &cookie)
     }
 }
 
+namespace {
+
 // The jar of one network manager: every call goes to the shared store.
 class SharedJar : public QNetworkCookieJar
 {
@@ -175,18 +179,6 @@ public:
         return CookieStore::setCookiesFromUrl(cookies, url);
     }
 };
-
-void deleteDefaultProfile()
-{
-    Shared &s = shared();
-    QWebEngineProfile *profile = nullptr;
-    {
-        QMutexLocker lock(&s.mutex);
-        profile = s.defaultProfile;
-        s.defaultProfile = nullptr;
-    }
-    delete profile;
-}
 
 } // namespace
 
@@ -228,12 +220,11 @@ QList<QNetworkCookie> CookieStore::allCookies()
     return s.list.allCookies();
 }
 
-void CookieStore::attachProfile(QWebEngineProfile *profile)
+void CookieStore::attachBrowser(WebCookieSide *browser)
 {
-    if (!profile)
+    if (!browser)
         return;
     Shared &s = shared();
-    QWebEngineCookieStore *browser = profile->cookieStore();
     QList<QNetworkCookie> current;
     {
         QMutexLocker lock(&s.mutex);
@@ -242,45 +233,18 @@ void CookieStore::attachProfile(QWebEngineProfile *profile)
         s.browsers.append(browser);
         current = s.list.allCookies();
     }
-    QObject::connect(browser, &QWebEngineCookieStore::cookieAdded, browser,
-                     [browser](const QNetworkCookie &cookie) { browserAdded(browser, cookie); });
-    QObject::connect(browser, &QWebEngineCookieStore::cookieRemoved, browser,
-                     [browser](const QNetworkCookie &cookie) { browserRemoved(browser, cookie); });
-    QObject::connect(browser, &QObject::destroyed, [browser] {
-        Shared &s = shared();
-        QMutexLocker lock(&s.mutex);
-        s.browsers.removeAll(browser);
-    });
     // What the program's own requests collected so far goes to the browser;
-    // what the browser keeps from earlier runs comes back through cookieAdded.
+    // what the browser keeps from earlier runs comes back through browserAdded.
     for (const QNetworkCookie &cookie : std::as_const(current))
-        browser->setCookie(browserForm(cookie), originOf(cookie));
-    browser->loadAllCookies();
+        browser->SetCookie(browserForm(cookie), originOf(cookie));
+    browser->LoadAll();
 }
 
-QWebEngineProfile *CookieStore::defaultProfile()
+void CookieStore::detachBrowser(WebCookieSide *browser)
 {
     Shared &s = shared();
-    {
-        QMutexLocker lock(&s.mutex);
-        if (s.defaultProfile)
-            return s.defaultProfile;
-    }
-    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-    const QString dir = defaultProfileDir();
-    QDir().mkpath(dir);
-    auto *profile = new QWebEngineProfile(QStringLiteral("Tessaly"));
-    profile->setPersistentStoragePath(dir);
-    profile->setCachePath(dir + QStringLiteral("/cache"));
-    profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
-    {
-        QMutexLocker lock(&s.mutex);
-        s.defaultProfile = profile;
-    }
-    // Gone before the browser engine shuts down with the application.
-    qAddPostRoutine(deleteDefaultProfile);
-    attachProfile(profile);
-    return profile;
+    QMutexLocker lock(&s.mutex);
+    s.browsers.removeAll(browser);
 }
 
 QString CookieStore::defaultProfileDir()

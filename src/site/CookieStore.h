@@ -4,7 +4,7 @@
 //
 // Every `html` request takes its cookies from here and files the cookies its
 // response sets or deletes here. A browser profile attached with
-// attachProfile() feeds the store with every cookie it adds or removes (a
+// attachBrowser() feeds the store with every cookie it adds or removes (a
 // login done in the browser), and receives every change that a response of
 // `html` makes. The store can be used from any thread; the browser side is
 // touched only on the GUI thread. Without an attached profile the store simply
@@ -15,7 +15,7 @@
 
 class QNetworkCookieJar;
 class QObject;
-class QWebEngineProfile;
+class WebCookieSide;
 
 class CookieStore
 {
@@ -31,15 +31,15 @@ public:
     // Every stored cookie.
     static QList<QNetworkCookie> allCookies();
 
-    // Shares the store with the profile's cookies, both ways: its stored
-    // cookies are loaded into the store and the store's cookies into it.
-    // Call on the GUI thread. Attaching the same profile twice does nothing.
-    static void attachProfile(QWebEngineProfile *profile);
-
-    // The browser profile of the program: persistent, named, kept under
-    // AppDirectory()/browser, attached to the store. Made on the first call
-    // (which starts the browser engine); call on the GUI thread.
-    static QWebEngineProfile *defaultProfile();
+    // Shares the store with a browser profile's cookies, both ways: the
+    // store's cookies go to the browser, and the browser reports its kept ones
+    // (and every later change) through browserAdded/browserRemoved. Call on
+    // the GUI thread. Attaching the same side twice does nothing; a side is
+    // detached before it goes.
+    static void attachBrowser(WebCookieSide *browser);
+    static void detachBrowser(WebCookieSide *browser);
+    static void browserAdded(WebCookieSide *source, const QNetworkCookie &cookie);
+    static void browserRemoved(WebCookieSide *source, const QNetworkCookie &cookie);
 
     // The lasting cookies the browser profile kept from an earlier run (a
     // session that stays logged in), read straight from its files into the

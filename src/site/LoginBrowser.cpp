@@ -1,44 +1,14 @@
 #include "site/LoginBrowser.h"
 
 #include "core/EventWait.h"
-#include "site/CookieStore.h"
+#include "site/WebEngine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
 
 namespace {
-
-// A page that can be told to keep quiet: no alert, confirm or prompt boxes and
-// no console noise while the login runs.
-class QuietPage : public QWebEnginePage
-{
-public:
-    QuietPage(QWebEngineProfile *profile, QObject *parent, const bool *silent)
-        : QWebEnginePage(profile, parent), m_silent(silent) {}
-
-protected:
-    void javaScriptAlert(const QUrl &origin, const QString &msg) override
-    {
-        if (!*m_silent)
-            QWebEnginePage::javaScriptAlert(origin, msg);
-    }
-    bool javaScriptConfirm(const QUrl &origin, const QString &msg) override
-    {
-        return *m_silent ? false : QWebEnginePage::javaScriptConfirm(origin, msg);
-    }
-    bool javaScriptPrompt(const QUrl &origin, const QString &msg, const QString &def, QString *result) override
-    {
-        return *m_silent ? false : QWebEnginePage::javaScriptPrompt(origin, msg, def, result);
-    }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
-
-private:
-    const bool *m_silent;
-};
 
 // Walks every element in document order: fills the two inputs and submits the
 // form of the last "ログイン" input button. The values arrive as a JSON array,
@@ -78,34 +48,31 @@ LoginBrowser::LoginBrowser(QObject *parent) : QObject(parent), m_limit(new QTime
             return;
         }
         if (m_page)
-            m_page->triggerAction(QWebEnginePage::Stop);
+            m_page->Trigger(WebPage::Action::Stop);
         finishLoad(false);
     });
 }
 
-LoginBrowser::~LoginBrowser()
-{
-    delete m_page;
-}
+LoginBrowser::~LoginBrowser() = default;
 
-QWebEngineProfile *LoginBrowser::SharedProfile()
-{
-    return CookieStore::defaultProfile();
-}
-
-QWebEnginePage *LoginBrowser::page()
+WebPage *LoginBrowser::page()
 {
     if (!m_page) {
-        m_page = new QuietPage(SharedProfile(), nullptr, &m_silent);
-        connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_navigating = true; });
-        connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) { finishLoad(ok); });
+        m_page = WebEngine::CreatePage(WebPage::Kind::Login);
+        if (!m_page)
+            return nullptr;
+        m_page->SetSilent(m_silent);
+        m_page->LoadStarted = [this] { m_navigating = true; };
+        m_page->LoadFinished = [this](bool ok) { finishLoad(ok); };
     }
-    return m_page;
+    return m_page.get();
 }
 
 void LoginBrowser::SetSilent(bool silent)
 {
     m_silent = silent;
+    if (m_page)
+        m_page->SetSilent(silent);
 }
 
 void LoginBrowser::finishLoad(bool ok)
@@ -120,10 +87,16 @@ void LoginBrowser::finishLoad(bool ok)
 
 void LoginBrowser::Navigate(const QUrl &url)
 {
-    QWebEnginePage *p = page();
+    WebPage *p = page();
     m_navigating = true;
+    if (!p) {
+        // Without the browser engine no page comes: the load fails at once
+        // (after this call, as a load would).
+        QTimer::singleShot(0, this, [this] { finishLoad(false); });
+        return;
+    }
     m_limit->start(m_waitLimitMs);
-    p->load(url);
+    p->Load(url);
 }
 
 void LoginBrowser::Stop()
@@ -132,13 +105,17 @@ void LoginBrowser::Stop()
     ++m_fillSerial;
     m_awaitingAnswer = false;
     if (m_page && m_navigating)
-        m_page->triggerAction(QWebEnginePage::Stop);
+        m_page->Trigger(WebPage::Action::Stop);
     finishLoad(false);
 }
 
 void LoginBrowser::FillAndSubmit(const QString &id, const QString &password)
 {
-    QWebEnginePage *p = page();
+    WebPage *p = page();
+    if (!p) {
+        QTimer::singleShot(0, this, [this] { emit filled(false); });
+        return;
+    }
     const QByteArray values = QJsonDocument(QJsonArray{ id, password }).toJson(QJsonDocument::Compact);
     const QString script = QString::fromUtf8(FillScript).arg(QString::fromUtf8(values));
 
@@ -148,7 +125,7 @@ void LoginBrowser::FillAndSubmit(const QString &id, const QString &password)
     m_limit->start(m_waitLimitMs);
     const quint64 serial = ++m_fillSerial;
     QPointer<LoginBrowser> self(this);
-    p->runJavaScript(script, [self, serial](const QVariant &r) {
+    p->RunScript(script, [self, serial](const QVariant &r) {
         if (!self || serial != self->m_fillSerial || !self->m_awaitingAnswer)
             return;
         self->m_awaitingAnswer = false;

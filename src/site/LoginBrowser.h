@@ -10,9 +10,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+
 class QTimer;
-class QWebEnginePage;
-class QWebEngineProfile;
+class WebPage;
 
 class LoginBrowser : public QObject
 {
@@ -42,15 +43,14 @@ public:
     // No script dialogs or error boxes while set (the login runs unattended).
     void SetSilent(bool silent);
 
-    QWebEnginePage *page();
+    // The page, made at first use; nothing when the browser engine cannot be
+    // loaded (WebEngine::ErrorText() says why: every step then fails).
+    WebPage *page();
     bool Navigating() const { return m_navigating; }
 
     // The longest wait for one page, in milliseconds (60 s unless changed).
     void SetWaitLimit(int ms) { m_waitLimitMs = ms; }
     int WaitLimit() const { return m_waitLimitMs; }
-
-    // The profile the login runs in: the one shared with the page transport.
-    static QWebEngineProfile *SharedProfile();
 
 signals:
     void loaded(bool ok);
@@ -59,7 +59,7 @@ signals:
 private:
     void finishLoad(bool ok);
 
-    QWebEnginePage *m_page = nullptr;
+    std::unique_ptr<WebPage> m_page;
     QTimer *m_limit = nullptr;
     bool m_navigating = false;
     bool m_silent = false;

@@ -1,6 +1,6 @@
 #include "site/PostingBrowser.h"
 
-#include "site/CookieStore.h"
+#include "site/WebEngine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,36 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
 
 namespace {
-
-// A page that never shows a script dialog and never opens a window: a post
-// runs unattended, and a form that wants a new window has left the expected
-// path.
-class PostingPage : public QWebEnginePage
-{
-public:
-    PostingPage(QWebEngineProfile *profile, PostingBrowser *owner)
-        : QWebEnginePage(profile, nullptr), m_owner(owner) {}
-    std::function<void()> NewWindowAsked;
-
-protected:
-    void javaScriptAlert(const QUrl &, const QString &) override {}
-    bool javaScriptConfirm(const QUrl &, const QString &) override { return false; }
-    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override { return false; }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
-    QWebEnginePage *createWindow(WebWindowType) override
-    {
-        if (NewWindowAsked)
-            QTimer::singleShot(0, m_owner, NewWindowAsked);
-        return nullptr;
-    }
-
-private:
-    PostingBrowser *m_owner;
-};
 
 // Fills the elements the rules name, in document order, and sends the form of
 // the last element a submitting rule matched. Answers {sent, missing, maxLength}.
@@ -135,7 +107,7 @@ PostingBrowser::PostingBrowser(QObject *parent) : QObject(parent), m_limit(new Q
     m_limit->setSingleShot(true);
     connect(m_limit, &QTimer::timeout, this, [this] {
         if (m_page)
-            m_page->triggerAction(QWebEnginePage::Stop);
+            m_page->Trigger(WebPage::Action::Stop);
         raiseFailure(QStringLiteral("ページが時間内に表示されませんでした。"));
     });
 }
@@ -143,18 +115,27 @@ PostingBrowser::PostingBrowser(QObject *parent) : QObject(parent), m_limit(new Q
 PostingBrowser::~PostingBrowser()
 {
     delete m_step;
-    delete m_page;
 }
 
-QWebEnginePage *PostingBrowser::page()
+WebPage *PostingBrowser::page()
 {
     if (!m_page) {
-        auto *p = new PostingPage(CookieStore::defaultProfile(), this);
-        p->NewWindowAsked = [this] { raiseFailure(QStringLiteral("ページが新しいウィンドウを開こうとしました。")); };
-        m_page = p;
-        connect(m_page, &QWebEnginePage::loadFinished, this, &PostingBrowser::pageLoaded);
+        m_page = WebEngine::CreatePage(WebPage::Kind::Posting);
+        if (!m_page)
+            return nullptr;
+        m_page->NewWindowAsked = [this] { raiseFailure(QStringLiteral("ページが新しいウィンドウを開こうとしました。")); };
+        m_page->LoadFinished = [this](bool ok) { pageLoaded(ok); };
     }
-    return m_page;
+    return m_page.get();
+}
+
+bool PostingBrowser::engineMissing()
+{
+    if (page())
+        return false;
+    // Reported after the call, as every other failure of a step.
+    QTimer::singleShot(0, this, [this] { raiseFailure(WebEngine::ErrorText()); });
+    return true;
 }
 
 void PostingBrowser::begin(Step *step)
@@ -167,12 +148,12 @@ void PostingBrowser::begin(Step *step)
 
 void PostingBrowser::Load(const QUrl &url, std::function<void(bool)> done)
 {
-    QWebEnginePage *p = page();
     auto *step = new Step;
     step->awaitingPage = true;
     step->loaded = std::move(done);
     begin(step);
-    p->load(url);
+    if (!engineMissing())
+        m_page->Load(url);
 }
 
 void PostingBrowser::FillAndSubmit(const QList<FieldRule> &rules, std::function<void(StepResult)> done)
@@ -207,14 +188,15 @@ QString PostingBrowser::ButtonScript(const QString &captionPart)
 
 void PostingBrowser::runScript(const QString &script, std::function<void(StepResult)> done)
 {
-    QWebEnginePage *p = page();
     auto *step = new Step;
     step->awaitingScript = true;
     step->submitted = std::move(done);
     begin(step);
+    if (engineMissing())
+        return;
     const quint64 serial = step->serial;
     QPointer<PostingBrowser> self(this);
-    p->runJavaScript(script, [self, serial](const QVariant &answer) {
+    m_page->RunScript(script, [self, serial](const QVariant &answer) {
         if (!self || !self->m_step || self->m_step->serial != serial || !self->m_step->awaitingScript)
             return;
         Step *s = self->m_step;
@@ -238,9 +220,13 @@ void PostingBrowser::runScript(const QString &script, std::function<void(StepRes
 
 void PostingBrowser::ReadBody(std::function<void(bool, const QString &)> done)
 {
-    QWebEnginePage *p = page();
+    WebPage *p = page();
+    if (!p) {
+        QTimer::singleShot(0, this, [this, done] { done(false, QString()); });
+        return;
+    }
     QPointer<PostingBrowser> self(this);
-    p->runJavaScript(QStringLiteral("document.body ? document.body.outerHTML : ''"),
+    p->RunScript(QStringLiteral("document.body ? document.body.outerHTML : ''"),
                      [self, done](const QVariant &html) {
                          if (self)
                              done(html.isValid(), html.toString());
@@ -299,5 +285,5 @@ void PostingBrowser::Abort()
     m_step = nullptr;
     ++m_serial;
     if (m_page)
-        m_page->triggerAction(QWebEnginePage::Stop);
+        m_page->Trigger(WebPage::Action::Stop);
 }

@@ -22,9 +22,10 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QTimer;
-class QWebEnginePage;
+class WebPage;
 
 class PostingBrowser : public QObject
 {
@@ -58,8 +59,9 @@ public:
     explicit PostingBrowser(QObject *parent = nullptr);
     ~PostingBrowser() override;
 
-    // Made at first use, on the shared profile.
-    QWebEnginePage *page();
+    // Made at first use, on the shared profile; nothing when the browser
+    // engine cannot be loaded (every step then fails with its reason).
+    WebPage *page();
     // The longest wait for one page, in milliseconds (60 s unless changed).
     void SetWaitLimit(int ms) { m_waitLimitMs = ms; }
 
@@ -88,8 +90,10 @@ private:
     void pageLoaded(bool ok);
     void finish(bool ok);
     void raiseFailure(const QString &reason);
+    // True (and the step under way fails) when there is no page.
+    bool engineMissing();
 
-    QWebEnginePage *m_page = nullptr;
+    std::unique_ptr<WebPage> m_page;
     QTimer *m_limit = nullptr;
     Step *m_step = nullptr;
     quint64 m_serial = 0;

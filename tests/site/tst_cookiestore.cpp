@@ -5,12 +5,10 @@
 #include "core/Constants.h"
 #include "site/CookieStore.h"
 #include "site/Html.h"
+#include "site/WebEngine.h"
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <QWebEngineCookieStore>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
 #include <QtTest>
 
 #include <unistd.h>
@@ -19,7 +17,7 @@ namespace {
 
 using Request = MiniHttpServer::Request;
 
-// The browser engine needs these before the application object exists.
+// The browser engine reads these when it loads.
 struct BrowserEnvironment
 {
     BrowserEnvironment()
@@ -28,7 +26,6 @@ struct BrowserEnvironment
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
             qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-background-networking");
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     }
 } browserEnvironment;
 
@@ -75,8 +72,9 @@ private slots:
     void cookiesOfRequestsReachBrowser();
 
 private:
-    // Loads the address in a browser page of the program's profile.
-    bool browse(const QString &url);
+    // Loads the address in a browser page of the program's profile; `script`
+    // then runs in it.
+    bool browse(const QString &url, const QString &script = QString());
 
     QTemporaryDir m_dir;
     QString m_oldDir;
@@ -95,12 +93,21 @@ void TestCookieStore::cleanupTestCase()
     QDir::setCurrent(m_oldDir);
 }
 
-bool TestCookieStore::browse(const QString &url)
+bool TestCookieStore::browse(const QString &url, const QString &script)
 {
-    QWebEnginePage page(CookieStore::defaultProfile());
-    QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
-    page.load(QUrl(url));
-    return loaded.wait(30000) && loaded.at(0).at(0).toBool();
+    std::unique_ptr<WebPage> page = WebEngine::CreatePage(WebPage::Kind::Posting);
+    if (!page)
+        return false;
+    int loaded = -1;
+    page->LoadFinished = [&](bool ok) { loaded = ok ? 1 : 0; };
+    page->Load(QUrl(url));
+    if (!QTest::qWaitFor([&] { return loaded >= 0; }, 30000) || loaded != 1)
+        return false;
+    if (script.isEmpty())
+        return true;
+    bool ran = false;
+    page->RunScript(script, [&](const QVariant &) { ran = true; });
+    return QTest::qWaitFor([&] { return ran; }, 30000);
 }
 
 void TestCookieStore::requestsShareCookiesAcrossThreads()
@@ -139,10 +146,8 @@ void TestCookieStore::browserLoginAccompaniesRequests()
     h.Get(server.url("/mystatus"));
     QVERIFY(cookieHeaderOf(server, "/mystatus").contains("session=abc"));
 
-    // A cookie put into the profile directly counts as well.
-    QNetworkCookie direct("pref", "x1");
-    direct.setPath("/");
-    CookieStore::defaultProfile()->cookieStore()->setCookie(direct, site);
+    // A cookie a page's script sets counts as well.
+    QVERIFY(browse(server.url("/page"), QStringLiteral("document.cookie = 'pref=x1; path=/';")));
     QTRY_VERIFY_WITH_TIMEOUT(storeHolds(site, "pref", "x1"), 10000);
     h.Get(server.url("/mystatus2"));
     const QByteArray sent = cookieHeaderOf(server, "/mystatus2");
@@ -152,15 +157,8 @@ void TestCookieStore::browserLoginAccompaniesRequests()
 void TestCookieStore::cookiesOfRequestsReachBrowser()
 {
     MiniHttpServer server(cookiePages);
-    QWebEngineCookieStore *browser = CookieStore::defaultProfile()->cookieStore();
-    QSignalSpy added(browser, &QWebEngineCookieStore::cookieAdded);
-    QSignalSpy removed(browser, &QWebEngineCookieStore::cookieRemoved);
-    const auto seen = [](const QSignalSpy &spy, const QByteArray &name) {
-        for (const QList<QVariant> &args : spy)
-            if (args.at(0).value<QNetworkCookie>().name() == name)
-                return true;
-        return false;
-    };
+    // The browser attached before the responses come.
+    QVERIFY(browse(server.url("/browser0")));
 
     // Set by a response to a worker's request: the browser sends it too.
     std::unique_ptr<QThread> worker(QThread::create([&] {
@@ -169,16 +167,14 @@ void TestCookieStore::cookiesOfRequestsReachBrowser()
     }));
     worker->start();
     QVERIFY(worker->wait(30000));
-    QTRY_VERIFY_WITH_TIMEOUT(seen(added, "fromhtml"), 10000);
-    QVERIFY(browse(server.url("/browser1")));
-    QVERIFY(cookieHeaderOf(server, "/browser1").contains("fromhtml=42"));
+    QTRY_VERIFY_WITH_TIMEOUT(browse(server.url("/browser1"))
+                                 && cookieHeaderOf(server, "/browser1").contains("fromhtml=42"), 10000);
 
     // Deleted by a response: gone from the browser as well.
     html h;
     h.Get(server.url("/drop/fromhtml"));
-    QTRY_VERIFY_WITH_TIMEOUT(seen(removed, "fromhtml"), 10000);
-    QVERIFY(browse(server.url("/browser2")));
-    QVERIFY(!cookieHeaderOf(server, "/browser2").contains("fromhtml"));
+    QTRY_VERIFY_WITH_TIMEOUT(browse(server.url("/browser2"))
+                                 && !cookieHeaderOf(server, "/browser2").contains("fromhtml"), 10000);
 }
 
 QTEST_MAIN(TestCookieStore)

@@ -6,6 +6,7 @@
 #include "../storage/DealFixture.h"
 #include "storage/EvaluationTemplateTable.h"
 #include "storage/NaviTemplateTable.h"
+#include "site/WebPage.h"
 #include "ui/windows/FormBrowser.h"
 
 #include <QAction>
@@ -14,9 +15,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 namespace {
 
@@ -98,12 +96,12 @@ private slots:
         TFormBrowser browser;
         browser.StartAddress = QUrl::fromLocalFile(first.fileName()).toString();
         browser.show();
-        QWebEngineView *view = browser.browser();
-        QTRY_VERIFY_WITH_TIMEOUT(view->url().fileName() == QStringLiteral("first.html"), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!view->page()->isLoading(), 20000);
-        view->page()->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
-        view->page()->runJavaScript(QStringLiteral("window.open('second.html', '_blank');"));
-        QTRY_VERIFY_WITH_TIMEOUT(view->url().fileName() == QStringLiteral("second.html"), 20000);
+        WebPage *page = browser.page();
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->Url().fileName() == QStringLiteral("first.html"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->Loading(), 20000);
+        page->RunScript(QStringLiteral("window.open('second.html', '_blank');"), {});
+        QTRY_VERIFY_WITH_TIMEOUT(page->Url().fileName() == QStringLiteral("second.html"), 20000);
     }
 
     // A placeholder without a value: reported when the setting says so, and

@@ -60,8 +60,6 @@ int main(int argc, char **argv)
     // the launcher.
     const QString dataFolderError = Tessaly::EnterDataFolder(argc, argv);
 
-    // The embedded browser shares OpenGL contexts with the widgets.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setApplicationName(QString::fromLatin1(Tessaly::ApplicationTitle));
     app.setApplicationDisplayName(QString::fromLatin1(Tessaly::ApplicationTitle));

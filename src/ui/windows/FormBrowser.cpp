@@ -1,7 +1,7 @@
 #include "ui/windows/FormBrowser.h"
 
 #include "core/Constants.h"
-#include "site/LoginBrowser.h"
+#include "site/WebEngine.h"
 #include "storage/Database.h"
 #include "storage/EvaluationTemplateTable.h"
 #include "storage/NaviTemplateTable.h"
@@ -10,9 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QMessageBox>
-#include <QPointer>
 #include <QTimer>
 
 #include <QAction>
@@ -21,44 +19,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineView>
-
-namespace {
-
-// A page whose links and scripts open no further windows: what would open in
-// a new window opens in this one. No script dialogs.
-class BrowserPage : public QWebEnginePage
-{
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    QWebEnginePage *createWindow(WebWindowType) override
-    {
-        // A page that never shows: its first address is loaded here instead.
-        auto *relay = new QWebEnginePage(profile(), this);
-        QPointer<BrowserPage> self(this);
-        connect(relay, &QWebEnginePage::urlChanged, this, [self, relay](const QUrl &url) {
-            if (url.isEmpty() || !self)
-                return;
-            relay->disconnect();
-            relay->deleteLater();
-            // Pages open here; anything else (a mail address) goes to the desktop.
-            static const QStringList pages = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
-                                              QStringLiteral("about"), QStringLiteral("data")};
-            if (pages.contains(url.scheme()))
-                self->load(url);
-            else
-                QDesktopServices::openUrl(url);
-        });
-        return relay;
-    }
-    void javaScriptAlert(const QUrl &, const QString &) override {}
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
-};
-
-} // namespace
 
 TFormBrowser::TFormBrowser(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
@@ -117,22 +77,38 @@ TFormBrowser::TFormBrowser(QWidget *parent)
     PanelLogin->hide();
     layout->addWidget(PanelLogin);
 
-    m_browser = new QWebEngineView(this);
-    m_browser->setPage(new BrowserPage(LoginBrowser::SharedProfile(), m_browser));
-    layout->addWidget(m_browser, 1);
+    // Links and scripts open no further windows: what would open in a new
+    // window opens here. Without the browser engine the window says why.
+    m_page = WebEngine::CreatePage(WebPage::Kind::Browsing);
+    if (m_page) {
+        m_view = m_page->CreateView(this);
+    } else {
+        auto *missing = new QLabel(WebEngine::ErrorText(), this);
+        missing->setAlignment(Qt::AlignCenter);
+        missing->setWordWrap(true);
+        m_view = missing;
+    }
+    layout->addWidget(m_view, 1);
     layout->addWidget(new QStatusBar(this));
 
-    connect(ActionToolbarBack, &QAction::triggered, m_browser, &QWebEngineView::back);
-    connect(ActionToolbarNext, &QAction::triggered, m_browser, &QWebEngineView::forward);
-    connect(ActionUndo, &QAction::triggered, this, [this] { m_browser->triggerPageAction(QWebEnginePage::Undo); });
-    connect(ActionRedo, &QAction::triggered, this, [this] { m_browser->triggerPageAction(QWebEnginePage::Redo); });
-    connect(ActionCut, &QAction::triggered, this, [this] { m_browser->triggerPageAction(QWebEnginePage::Cut); });
-    connect(ActionCopy, &QAction::triggered, this, [this] { m_browser->triggerPageAction(QWebEnginePage::Copy); });
-    connect(ActionPaste, &QAction::triggered, this, [this] { m_browser->triggerPageAction(QWebEnginePage::Paste); });
-    connect(ActionAllSelect, &QAction::triggered, this, [this] { m_browser->triggerPageAction(QWebEnginePage::SelectAll); });
+    const std::pair<QAction *, WebPage::Action> pageActions[] = {
+        {ActionToolbarBack, WebPage::Action::Back}, {ActionToolbarNext, WebPage::Action::Forward},
+        {ActionUndo, WebPage::Action::Undo},        {ActionRedo, WebPage::Action::Redo},
+        {ActionCut, WebPage::Action::Cut},          {ActionCopy, WebPage::Action::Copy},
+        {ActionPaste, WebPage::Action::Paste},      {ActionAllSelect, WebPage::Action::SelectAll}};
+    for (const auto &[action, pageAction] : pageActions) {
+        connect(action, &QAction::triggered, this, [this, pageAction = pageAction] {
+            if (m_page)
+                m_page->Trigger(pageAction);
+        });
+    }
 }
 
-TFormBrowser::~TFormBrowser() = default;
+TFormBrowser::~TFormBrowser()
+{
+    // The view goes before its page.
+    delete m_view;
+}
 
 void TFormBrowser::OpenLogin(QWidget *parent, const QString &loginPageAddress)
 {
@@ -151,12 +127,12 @@ void TFormBrowser::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     RestoreWindowPlacement(this, QString::fromLatin1(Tessaly::SectionBrowserWindow));
-    if (!StartAddress.isEmpty())
-        m_browser->load(QUrl(StartAddress));
+    if (!StartAddress.isEmpty() && m_page)
+        m_page->Load(QUrl(StartAddress));
     setWindowTitle(QStringLiteral("ブラウザ：") + TitleText);
     QTimer::singleShot(0, this, [this] {
         FillTemplateMenus();
-        m_browser->setFocus();
+        m_view->setFocus();
     });
 }
 

@@ -5,11 +5,13 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
 class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
-class QWebEngineView;
+class WebPage;
 
 class TFormBrowser : public QDialog
 {
@@ -31,7 +33,8 @@ public:
     // Opens the window modally on the site's login page, for a login by hand.
     static void OpenLogin(QWidget *parent, const QString &loginPageAddress);
 
-    QWebEngineView *browser() const { return m_browser; }
+    // The page shown (nothing when the browser engine could not be loaded).
+    WebPage *page() const { return m_page.get(); }
     QAction *ActionClose = nullptr;
     QAction *ActionUndo = nullptr;
     QAction *ActionRedo = nullptr;
@@ -57,7 +60,8 @@ protected:
     void done(int result) override;
 
 private:
-    QWebEngineView *m_browser = nullptr;
+    std::unique_ptr<WebPage> m_page;
+    QWidget *m_view = nullptr;
     bool m_shown = false;
     bool m_menusFilled = false;
 };

@@ -1,16 +1,24 @@
 #include "ui/windows/PostingWriteWindow.h"
 
 #include "site/PostingBrowser.h"
+#include "site/WebEngine.h"
 
+#include <QLabel>
 #include <QStatusBar>
-#include <QWebEngineView>
 
 PostingWriteWindow::PostingWriteWindow(const QString &caption, QWidget *parent)
-    : QMainWindow(parent), m_browser(new PostingBrowser(this)), m_view(new QWebEngineView(this))
+    : QMainWindow(parent), m_browser(new PostingBrowser(this))
 {
     setWindowTitle(caption);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    m_view->setPage(m_browser->page());
+    if (WebPage *page = m_browser->page()) {
+        m_view = page->CreateView(this);
+    } else {
+        // Every step fails with the reason; the window says it as well.
+        auto *missing = new QLabel(WebEngine::ErrorText(), this);
+        missing->setAlignment(Qt::AlignCenter);
+        m_view = missing;
+    }
     setCentralWidget(m_view);
     statusBar()->showMessage(QString());
     resize(800, 600);
@@ -24,8 +32,8 @@ PostingWriteWindow::PostingWriteWindow(const QString &caption, QWidget *parent)
 
 PostingWriteWindow::~PostingWriteWindow()
 {
-    // The page goes before the view that shows it.
-    m_view->setPage(nullptr);
+    // The view goes before the page it shows.
+    delete m_view;
 }
 
 void PostingWriteWindow::ShowBehind(QWidget *front)

@@ -8,7 +8,6 @@
 #include <QMainWindow>
 
 class PostingBrowser;
-class QWebEngineView;
 
 class PostingWriteWindow : public QMainWindow
 {
@@ -35,7 +34,7 @@ signals:
 
 private:
     PostingBrowser *m_browser;
-    QWebEngineView *m_view;
+    QWidget *m_view = nullptr;
     bool m_error = false;
     QString m_reason;
 };
