@@ -52,7 +52,7 @@ QStringList candidates()
         return {override};
     const QDir here(QCoreApplication::applicationDirPath());
     const QString name = QStringLiteral("tessaly_web.so");
-    return {here.filePath(name), here.filePath(QStringLiteral("../lib/tessaly/") + name)};
+    return {here.filePath(name), here.filePath(QStringLiteral("../libexec/tessaly/") + name)};
 }
 
 // The engine shares its drawing with the windows through one OpenGL context;

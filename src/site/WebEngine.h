@@ -5,7 +5,7 @@
 // holds it, on the GUI thread.
 //
 // The module is looked for next to the program (a build folder), then in
-// ../lib/tessaly/ (an installed program); TESSALY_WEB_MODULE names another
+// ../libexec/tessaly/ (an installed program); TESSALY_WEB_MODULE names another
 // file (the tests).
 #include <QString>
 

@@ -31,7 +31,7 @@ echo "built $(basename "$DEB") ($(du -k "$DEB" | cut -f1) KiB)"
 
 # Every file the package carries, no more and no fewer.
 expected="./usr/bin/tessaly
-./usr/lib/tessaly/tessaly_web.so
+./usr/libexec/tessaly/tessaly_web.so
 ./usr/share/applications/$APP_ID.desktop
 ./usr/share/doc/tessaly/copyright
 ./usr/share/icons/hicolor/scalable/apps/$APP_ID.svg

@@ -8,6 +8,7 @@
 #include "core/SingleInstance.h"
 #include "storage/Database.h"
 #include "site/PasswordStore.h"
+#include "site/WebEngine.h"
 #include "storage/IniFile.h"
 #include "core/EventWait.h"
 #include "ui/main/FormNavi.h"
@@ -175,6 +176,14 @@ private slots:
         QVERIFY(!w->Widgets().PanelLeftTemplateTree->isVisible());
         // The icon registry opens on a fresh folder.
         QVERIFY(w->Actions().ActionShowIconRegist->isEnabled());
+
+        // The browser engine stays out of the start, idle work included:
+        // nothing of it is loaded before a page is asked for.
+        QTest::qWait(300);
+        QVERIFY(!WebEngine::Loaded());
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY(!maps.readAll().contains("libQt6WebEngineCore"));
     }
 
     void placementSavedOnClose_data()
