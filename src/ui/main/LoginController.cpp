@@ -3,6 +3,7 @@
 #include "site/Endpoints.h"
 #include "site/HtmlYahoo.h"
 #include "site/LoginBrowser.h"
+#include "site/WebEngine.h"
 #include "site/LoginFlow.h"
 #include "site/SiteAsk.h"
 #include "ui/main/Session.h"
@@ -58,6 +59,9 @@ bool LoginController::Login(const QString &id, const QString &password, std::fun
     *connection = connect(m_flow, &LoginFlow::finished, this, [this, id, done, connection](bool ok) {
         disconnect(*connection);
         m_shell.SetStatusText(0, ok ? id + QStringLiteral("でログインしました") : QStringLiteral("ログインに失敗しました"));
+        // A login without a browser engine fails for a reason the user can mend.
+        if (!ok && !WebEngine::ErrorText().isEmpty())
+            m_shell.AddMessage(WebEngine::ErrorText());
         m_session.SetLoginInProgress(false);
         if (done)
             done(ok);
