@@ -242,10 +242,14 @@ qint64 BidListModel::numericKey(const QString &text)
 {
     if (text.isEmpty())
         return -1;
-    const QString t = text.trimmed();
-    const bool negative = t.startsWith(QLatin1Char('-')) || t.startsWith(QChar(0xFF0D));
+    // The sign is the first character after leading blanks.
+    qsizetype lead = 0;
+    while (lead < text.size() && text.at(lead).isSpace())
+        ++lead;
+    const bool negative = lead < text.size()
+        && (text.at(lead) == QLatin1Char('-') || text.at(lead) == QChar(0xFF0D));
     qint64 value = 0;
-    for (QChar c : t) {
+    for (QChar c : text) {
         int d = -1;
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             d = c.unicode() - '0';
