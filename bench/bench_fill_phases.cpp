@@ -160,8 +160,8 @@ int main(int argc, char **argv)
     for (int round = 0; round <= rounds; ++round) {
         const qint64 e = engineRead(query, &engineRows);
         const qint64 l = load(query, &rows);
-        const qint64 o = order(rows);
-        rows.clear();
+        const qint64 o = order(std::move(rows));
+        rows = QVector<BidListRow>();
         const qint64 f = fill(frame, &fillRows);
         if (round == 0)
             continue;   // warm-up
