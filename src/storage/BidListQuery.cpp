@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <future>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -206,32 +205,23 @@ QVariant boundValue(const BidListQuery &query, const QString &name)
     return QVariant();
 }
 
-// The rows of the query whose auction IDs lie from `from` (a null value: the
-// first, IDs left empty included) up to before `to` (a null value: the last).
-QVector<BidListRow> loadRange(const QSqlDatabase &db, const BidListQuery &query, bool priceWithSeparators,
-                              const QVariant &from, const QVariant &to)
+} // namespace
+
+QVector<BidListRow> LoadBidRows(const BidListQuery &query, bool priceWithSeparators)
 {
-    QString range, countRange;
-    if (!from.isNull()) {
-        range += QStringLiteral(" AND T_BidData.Aid>=:FROM_AID");
-        countRange += QStringLiteral(" AND Aid>=:FROM_AID");
-    }
-    if (!to.isNull()) {
-        range += QStringLiteral(" AND (T_BidData.Aid<:TO_AID OR T_BidData.Aid IS NULL)");
-        countRange += QStringLiteral(" AND Aid<:TO_AID");
-    }
+    return LoadBidRows(Db::MainConnection(), query, priceWithSeparators);
+}
+
+QVector<BidListRow> LoadBidRows(const QSqlDatabase &db, const BidListQuery &query, bool priceWithSeparators)
+{
     // The auctions come in the order of their IDs, and so do the message
     // counts of the login: the counts are joined by walking both at once.
-    ReadStatement bids(db, query.sql + range + QStringLiteral(" ORDER BY T_BidData.Aid"));
+    ReadStatement bids(db, query.sql + QStringLiteral(" ORDER BY T_BidData.Aid"));
     for (const auto &b : query.bindings)
         bids.bind(b.first, b.second);
-    ReadStatement counts(db, QStringLiteral("SELECT Aid,Total,Unopened FROM T_NaviCount WHERE LoginId=:LOGIN_ID")
-                                 + countRange + QStringLiteral(" ORDER BY Aid"));
+    ReadStatement counts(db, QStringLiteral(
+        "SELECT Aid,Total,Unopened FROM T_NaviCount WHERE LoginId=:LOGIN_ID ORDER BY Aid"));
     counts.bind(QStringLiteral(":LOGIN_ID"), boundValue(query, QStringLiteral(":LOGIN_ID_1")));
-    for (ReadStatement *q : {&bids, &counts}) {
-        q->bind(QStringLiteral(":FROM_AID"), from);
-        q->bind(QStringLiteral(":TO_AID"), to);
-    }
     bool countRow = counts.next();
     SellerNames sellers(db);
 
@@ -294,60 +284,6 @@ QVector<BidListRow> loadRange(const QSqlDatabase &db, const BidListQuery &query,
             rows.append(std::move(again));
         }
     }
-    return rows;
-}
-
-} // namespace
-
-QVector<BidListRow> LoadBidRows(const BidListQuery &query, bool priceWithSeparators)
-{
-    return LoadBidRows(Db::MainConnection(), query, priceWithSeparators);
-}
-
-QVector<BidListRow> LoadBidRows(const QSqlDatabase &db, const BidListQuery &query, bool priceWithSeparators)
-{
-    return loadRange(db, query, priceWithSeparators, QVariant(), QVariant());
-}
-
-QVector<BidListRow> LoadBidRowsSideBySide(const BidListQuery &query, bool priceWithSeparators, int minRowsToSplit)
-{
-    QVector<BidListRow> rows;
-    Db::WithReadConnection([&](const QSqlDatabase &db) {
-        // The login's auctions are cut in two halves by auction ID (the index
-        // gives the middle ID at once); the later half is read on a thread of
-        // its own while this one reads the first.
-        const QVariant login = boundValue(query, QStringLiteral(":LOGIN_ID_3"));
-        ReadStatement count(db, QStringLiteral("SELECT count(Aid) FROM T_BidData WHERE LoginId=:LOGIN_ID"));
-        count.bind(QStringLiteral(":LOGIN_ID"), login);
-        const qint64 stored = count.next() ? count.integer(0) : 0;
-        QVariant middle;
-        if (stored >= minRowsToSplit && stored >= 2) {
-            ReadStatement at(db, QStringLiteral("SELECT Aid FROM T_BidData WHERE LoginId=:LOGIN_ID AND Aid IS NOT NULL "
-                                                "ORDER BY Aid LIMIT 1 OFFSET :HALF"));
-            at.bind(QStringLiteral(":LOGIN_ID"), login);
-            at.bind(QStringLiteral(":HALF"), stored / 2);
-            if (at.next() && at.isText(0))
-                middle = at.text(0);
-        }
-        if (middle.isNull()) {
-            rows = loadRange(db, query, priceWithSeparators, QVariant(), QVariant());
-            return;
-        }
-        auto later = std::async(std::launch::async, [&] {
-            QVector<BidListRow> part;
-            Db::WithReadConnection([&](const QSqlDatabase &own) {
-                part = loadRange(own, query, priceWithSeparators, middle, QVariant());
-            });
-            return part;
-        });
-        try {
-            rows = loadRange(db, query, priceWithSeparators, QVariant(), middle);
-        } catch (...) {
-            later.wait();
-            throw;
-        }
-        rows.append(later.get());
-    });
     return rows;
 }
 

@@ -34,17 +34,12 @@ BidListQuery BuildListQuery(const QString &loginId, const QString &tabId,
 enum class ViewerRows { Deleted, OfSeller };
 BidListQuery BuildViewerQuery(const QString &loginId, ViewerRows rows, const QString &sellerId = QString());
 
-// Runs the query on the main connection and returns its rows in the order of
-// their auction IDs. The price is given with thousands separators when asked.
+// Runs the query on the main connection (forward-only) and returns its rows in
+// database order. The price is given with thousands separators when asked.
 // Throws Db::DatabaseError when the statement fails.
 QVector<BidListRow> LoadBidRows(const BidListQuery &query, bool priceWithSeparators);
 // The same on another connection (a read on another thread).
 QVector<BidListRow> LoadBidRows(const QSqlDatabase &db, const BidListQuery &query, bool priceWithSeparators);
-// The same rows in the same order, read on read connections of their own (a
-// read off the window thread): a login with at least `minRowsToSplit` stored
-// auctions is read in two halves side by side.
-QVector<BidListRow> LoadBidRowsSideBySide(const BidListQuery &query, bool priceWithSeparators,
-                                          int minRowsToSplit = 4000);
 
 // One message of an auction's navi, as its per-auction list shows it: icon 3
 // for a message the user sent, else 1 when opened and 0 when unopened;

@@ -340,44 +340,6 @@ private slots:
         QVERIFY(expected.contains(QStringLiteral("é1|shop|店舗|1")));
     }
 
-    // A read in two halves side by side gives the rows of one read, in its
-    // order: auctions without an ID, IDs in other cases, counts on both sides.
-    void halvesReadSideBySideMatchOneRead()
-    {
-        QSqlQuery q(Db::MainConnection());
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO T_DisplayMaster(Id,Name) VALUES('s1','一'),('S2','二')")));
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO T_BidData(Aid,Title,DisplayId,Price,[Index],LoginId,TabId,DeleteFlg) "
-                                      "VALUES(NULL,'no id','s1','1',99,'buyer','0',0)")));
-        for (int i = 0; i < 40; ++i) {
-            Auction a;
-            a.aid = (i % 3 == 0 ? QStringLiteral("A%1") : QStringLiteral("a%1")).arg(i, 2, 10, QLatin1Char('0'));
-            a.seller = i % 2 ? QStringLiteral("s2") : QStringLiteral("S1");
-            a.price = QString::number(1000 * i);
-            insertAuction(a);
-            if (i % 4 != 1)
-                insertNavi(a.aid.toLower(), QStringLiteral("buyer"), 1, i % 5 != 0, false);
-        }
-        // The database file holds what the other connections read.
-        QVERIFY(q.exec(QStringLiteral("PRAGMA wal_checkpoint")));
-        const BidListQuery all = query(QString(), QString(), QString());
-        auto lines = [](const QVector<BidListRow> &rows) {
-            QStringList out;
-            for (const BidListRow &r : rows) {
-                QStringList cells{r.caption};
-                for (const QString &t : r.sub)
-                    cells << t;
-                out << cells.join(QLatin1Char('|'));
-            }
-            return out;
-        };
-        const QStringList one = lines(LoadBidRows(all, true));
-        QCOMPARE(one.size(), 41);
-        QCOMPARE(lines(LoadBidRowsSideBySide(all, true, 1)), one);
-        QCOMPARE(lines(LoadBidRowsSideBySide(all, true)), one);
-        const BidListQuery some = query(QStringLiteral("2"), QString(), QString());
-        QCOMPARE(lines(LoadBidRowsSideBySide(some, true, 1)), lines(LoadBidRows(some, true)));
-    }
-
     // The end time touches only the auction of this login; the tab of an auction.
     void rowUpdatesStayWithTheirLogin()
     {

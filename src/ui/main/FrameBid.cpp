@@ -196,7 +196,7 @@ void TFrameBid::FillList(const BidListQuery &query)
         applyFill(generation, readList([&] { return LoadBidRows(query, comma); }, icons, column, descending));
         return;
     }
-    // Read, mapped and sorted on other threads with connections of their own;
+    // Read, mapped and sorted on another thread with a connection of its own;
     // the window answers meanwhile and the model changes once.
     auto *watcher = new QFutureWatcher<ReadList>(this);
     connect(watcher, &QFutureWatcher<ReadList>::finished, this, [this, watcher, generation] {
@@ -204,7 +204,15 @@ void TFrameBid::FillList(const BidListQuery &query)
         applyFill(generation, watcher->result());
     });
     watcher->setFuture(QtConcurrent::run(fillPool(), [query, icons, column, descending, comma] {
-        return readList([&] { return LoadBidRowsSideBySide(query, comma); }, icons, column, descending);
+        ReadList read;
+        try {
+            Db::WithReadConnection([&](const QSqlDatabase &db) {
+                read = readList([&] { return LoadBidRows(db, query, comma); }, icons, column, descending);
+            });
+        } catch (const std::exception &e) {
+            read.error = QString::fromUtf8(e.what());
+        }
+        return read;
     }));
 }
 
