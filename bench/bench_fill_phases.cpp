@@ -5,13 +5,16 @@
 //             (the floor of any read of these rows),
 //   load    - the rows read as the list holds them (LoadBidRows),
 //   order   - the rows put in the list's order (SortRows on column 0),
-//   fill    - the whole fill of a shown frame, read to painted.
+//   fill    - the whole fill of a shown frame, read to painted,
+//   own     - the rows read on a fresh read connection of their own, as the
+//             window reads them off its thread (by the clock).
 // Times are the CPU time of the thread (other programs on the machine change
 // them less than the clock), the least of the rounds; the ratios to "engine"
 // are what count.
 //   bench_fill_phases <data folder> [rounds] [login ID]
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDriver>
 #include <QTextStream>
@@ -94,6 +97,15 @@ qint64 order(QVector<BidListRow> rows)
     return t.nsecsElapsed();
 }
 
+qint64 readOnOwnConnection(const BidListQuery &query)
+{
+    QElapsedTimer t;
+    t.start();
+    QVector<BidListRow> rows;
+    Db::WithReadConnection([&](const QSqlDatabase &db) { rows = LoadBidRows(db, query, true); });
+    return t.nsecsElapsed();
+}
+
 qint64 fill(TFrameBid &frame, int *rows)
 {
     frame.ClearList();
@@ -154,7 +166,7 @@ int main(int argc, char **argv)
     frame.show();
     QCoreApplication::processEvents();
 
-    std::vector<qint64> engineTimes, loadTimes, orderTimes, fillTimes;
+    std::vector<qint64> engineTimes, loadTimes, orderTimes, fillTimes, ownTimes;
     int engineRows = 0, fillRows = 0;
     QVector<BidListRow> rows;
     for (int round = 0; round <= rounds; ++round) {
@@ -163,8 +175,10 @@ int main(int argc, char **argv)
         const qint64 o = order(std::move(rows));
         rows = QVector<BidListRow>();
         const qint64 f = fill(frame, &fillRows);
+        const qint64 own = readOnOwnConnection(query);
         if (round == 0)
             continue;   // warm-up
+        ownTimes.push_back(own);
         engineTimes.push_back(e);
         loadTimes.push_back(l);
         orderTimes.push_back(o);
@@ -181,6 +195,7 @@ int main(int argc, char **argv)
     line("load", leastMs(loadTimes));
     line("order", leastMs(orderTimes));
     line("fill", leastMs(fillTimes));
+    line("own", leastMs(ownTimes));
     out << "peak memory (VmHWM): " << peakMemory() << "\n";
     frame.hide();
     Db::CloseMainDatabase();
