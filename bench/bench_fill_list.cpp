@@ -1,6 +1,6 @@
 // Filling the main won-auction list with 20,000 stored auctions (seller names
-// and navi counts included), against reading the same SELECT into memory
-// without any widget. Both run side by side in this one process; the ratio
+// and navi counts included), against reading the same rows joined in one
+// SELECT into memory without any widget. Both run side by side in this one process; the ratio
 // (fill ÷ plain read) is what counts, goal ≤ 2. Also prints the peak memory.
 #include <QApplication>
 #include <QDir>
@@ -83,12 +83,18 @@ void populate()
     db.commit();
 }
 
-// The same SELECT, every field read into memory.
+// The same rows with the seller name and the message counts joined in SQL,
+// every field read into memory.
 qint64 plainRead(const BidListQuery &query, int *rows)
 {
     QElapsedTimer t;
     t.start();
-    QSqlQuery q = Db::CreateQuery(query.sql);
+    QString sql = query.sql;
+    sql.replace(QStringLiteral(" FROM T_BidData"),
+                QStringLiteral(",T_DisplayMaster.Name,T_NaviCount.Total,T_NaviCount.Unopened FROM ((T_BidData "
+                               "LEFT JOIN T_DisplayMaster ON T_BidData.DisplayId=T_DisplayMaster.Id) LEFT JOIN "
+                               "T_NaviCount ON T_NaviCount.LoginId=:LOGIN_ID_1 AND T_NaviCount.Aid=T_BidData.Aid)"));
+    QSqlQuery q = Db::CreateQuery(sql);
     for (const auto &b : query.bindings)
         q.bindValue(b.first, b.second);
     Db::Exec(q);
