@@ -16,6 +16,7 @@
 #include <limits>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "core/BidListModel.h"
 #include "core/Constants.h"
 #include "storage/BidListQuery.h"
@@ -122,17 +123,6 @@ qint64 fill(TFrameBid &frame, int *rows)
     return ns;
 }
 
-QString peakMemory()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return QString::fromLatin1(line.mid(6).trimmed());
-    return QStringLiteral("?");
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -181,7 +171,7 @@ int main(int argc, char **argv)
     out << "plain SELECT into memory: " << bestPlain / 1000000.0 << " ms\n";
     out << "fill of the list:         " << bestFill / 1000000.0 << " ms\n";
     out << "ratio fill / plain read:  " << double(bestFill) / double(bestPlain) << " (goal <= 2)\n";
-    out << "peak memory (VmHWM):      " << peakMemory() << "\n";
+    out << "peak memory (VmHWM):      " << BenchTiming::peakMemory() << "\n";
     frame.hide();
     Db::CloseMainDatabase();
     return fillRows == plainRows ? 0 : 1;

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "core/BidListModel.h"
 #include "core/Constants.h"
 #include "storage/BidListQuery.h"
@@ -120,17 +121,6 @@ qint64 fill(TFrameBid &frame, int *rows)
     return ns;
 }
 
-QString peakMemory()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return QString::fromLatin1(line.mid(6).trimmed());
-    return QStringLiteral("?");
-}
-
 // The least of the rounds: what the work costs when nothing else disturbs it.
 double leastMs(const std::vector<qint64> &v)
 {
@@ -196,7 +186,7 @@ int main(int argc, char **argv)
     line("order", leastMs(orderTimes));
     line("fill", leastMs(fillTimes));
     line("own", leastMs(ownTimes));
-    out << "peak memory (VmHWM): " << peakMemory() << "\n";
+    out << "peak memory (VmHWM): " << BenchTiming::peakMemory() << "\n";
     frame.hide();
     Db::CloseMainDatabase();
     return engineRows == fillRows ? 0 : 1;

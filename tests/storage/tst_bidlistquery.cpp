@@ -301,15 +301,13 @@ private slots:
         }
         // Messages under IDs in another case, of another login, of an auction
         // that is not listed, before and after every listed ID.
-        insertNavi(QStringLiteral("b1"), QStringLiteral("buyer"), 1, true, false);
-        insertNavi(QStringLiteral("b1"), QStringLiteral("Buyer"), 2, false, false);
-        insertNavi(QStringLiteral("B2"), QStringLiteral("buyer"), 1, true, true);
-        insertNavi(QStringLiteral("b2"), QStringLiteral("other"), 2, true, false);
-        insertNavi(QStringLiteral("b3"), QStringLiteral("buyer"), 1, true, false);
-        insertNavi(QStringLiteral("a0"), QStringLiteral("buyer"), 1, true, false);
-        insertNavi(QStringLiteral("zz"), QStringLiteral("buyer"), 1, true, false);
-        insertNavi(QStringLiteral("É1"), QStringLiteral("buyer"), 1, true, false);
-        insertNavi(QStringLiteral("é1"), QStringLiteral("buyer"), 2, true, true);
+        const struct { const char *aid, *login; bool received, opened; } messages[] = {
+            {"b1", "buyer", true, false}, {"b1", "Buyer", false, false}, {"B2", "buyer", true, true},
+            {"b2", "other", true, false}, {"b3", "buyer", true, false}, {"a0", "buyer", true, false},
+            {"zz", "buyer", true, false}, {"É1", "buyer", true, false}, {"é1", "buyer", true, true}};
+        int number = 0;
+        for (const auto &m : messages)
+            insertNavi(QString::fromUtf8(m.aid), QString::fromUtf8(m.login), ++number, m.received, m.opened);
 
         // The stored tables joined by SQL, one line per row.
         QStringList expected;
