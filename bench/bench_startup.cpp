@@ -245,6 +245,9 @@ public:
         }
         s.filledMs = lastBusyMs;
         s.peakMb = peakMemoryMb(pid);
+        if (std::getenv("BENCH_DEBUG"))
+            std::fprintf(stderr, "%s in %s: filled %.0f mapped %.0f freeze %.0f\n", qPrintable(program),
+                         qPrintable(dir), s.filledMs, s.mappedMs, s.freezeMs);
         ::kill(pid_t(pid), SIGTERM);
         if (!p.waitForFinished(5000)) {
             p.kill();
