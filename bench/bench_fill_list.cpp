@@ -1,6 +1,6 @@
 // Filling the main won-auction list with 20,000 stored auctions (seller names
-// and navi counts included), against reading the same SELECT into memory
-// without any widget. Both run side by side in this one process; the ratio
+// and navi counts included), against reading the same rows joined in one
+// SELECT into memory without any widget. Both run side by side in this one process; the ratio
 // (fill ÷ plain read) is what counts, goal ≤ 2. Also prints the peak memory.
 #include <QApplication>
 #include <QDir>
@@ -16,6 +16,7 @@
 #include <limits>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "core/BidListModel.h"
 #include "core/Constants.h"
 #include "storage/BidListQuery.h"
@@ -83,12 +84,18 @@ void populate()
     db.commit();
 }
 
-// The same SELECT, every field read into memory.
+// The same rows with the seller name and the message counts joined in SQL,
+// every field read into memory.
 qint64 plainRead(const BidListQuery &query, int *rows)
 {
     QElapsedTimer t;
     t.start();
-    QSqlQuery q = Db::CreateQuery(query.sql);
+    QString sql = query.sql;
+    sql.replace(QStringLiteral(" FROM T_BidData"),
+                QStringLiteral(",T_DisplayMaster.Name,T_NaviCount.Total,T_NaviCount.Unopened FROM ((T_BidData "
+                               "LEFT JOIN T_DisplayMaster ON T_BidData.DisplayId=T_DisplayMaster.Id) LEFT JOIN "
+                               "T_NaviCount ON T_NaviCount.LoginId=:LOGIN_ID_1 AND T_NaviCount.Aid=T_BidData.Aid)"));
+    QSqlQuery q = Db::CreateQuery(sql);
     for (const auto &b : query.bindings)
         q.bindValue(b.first, b.second);
     Db::Exec(q);
@@ -114,17 +121,6 @@ qint64 fill(TFrameBid &frame, int *rows)
     const qint64 ns = t.nsecsElapsed();
     *rows = frame.model()->rowCount();
     return ns;
-}
-
-QString peakMemory()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return QString::fromLatin1(line.mid(6).trimmed());
-    return QStringLiteral("?");
 }
 
 } // namespace
@@ -175,7 +171,7 @@ int main(int argc, char **argv)
     out << "plain SELECT into memory: " << bestPlain / 1000000.0 << " ms\n";
     out << "fill of the list:         " << bestFill / 1000000.0 << " ms\n";
     out << "ratio fill / plain read:  " << double(bestFill) / double(bestPlain) << " (goal <= 2)\n";
-    out << "peak memory (VmHWM):      " << peakMemory() << "\n";
+    out << "peak memory (VmHWM):      " << BenchTiming::peakMemory() << "\n";
     frame.hide();
     Db::CloseMainDatabase();
     return fillRows == plainRows ? 0 : 1;

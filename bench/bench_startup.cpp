@@ -13,6 +13,9 @@
 //   bench_startup [rounds] [--big] [--quick: the small folder only]
 //                 [--cookies <a browser profile's cookie file for every folder>]
 //                 [--keep: leave the generated data folders for a profiler]
+//                 [--reuse <folder kept by an earlier --keep run>: no generating]
+//                 [--against <another build's tessaly>: started on the same
+//                  folders in the same rounds, for a before/after in one run]
 #include "SiteDouble.h"
 #include "core/Constants.h"
 #include "storage/Database.h"
@@ -22,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -52,6 +56,18 @@ struct Start
 };
 
 // ---- data -------------------------------------------------------------------
+
+// The site double says the buyer is logged in; nothing else is asked of it.
+void pointAtSite(const QString &dir, const QString &site)
+{
+    QDir::setCurrent(dir);
+    Tessaly::InitConstants();
+    IniFile ini(Tessaly::SettingFilePath());
+    for (const char *key : {"LoginSecureUrl", "LoginPlainUrl", "PortalTopUrl", "ClosedUserUrl", "UserUrl",
+                            "ItemUrl", "ApiUrl", "UpdateUrl"})
+        ini.WriteString(QStringLiteral("Site"), QString::fromLatin1(key), site);
+    ini.WriteString(QStringLiteral("Main"), QStringLiteral("LoginId"), QStringLiteral("heavy_buyer"));
+}
 
 bool makeDataFolder(const QString &dir, int auctions, int messagesEach, const QString &site)
 {
@@ -117,12 +133,7 @@ bool makeDataFolder(const QString &dir, int auctions, int messagesEach, const QS
     sqlite3_finalize(seller);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     Db::CloseMainDatabase();
-    // The site double says the buyer is logged in; nothing else is asked of it.
-    IniFile ini(Tessaly::SettingFilePath());
-    for (const char *key : {"LoginSecureUrl", "LoginPlainUrl", "PortalTopUrl", "ClosedUserUrl", "UserUrl",
-                            "ItemUrl", "ApiUrl", "UpdateUrl"})
-        ini.WriteString(QStringLiteral("Site"), QString::fromLatin1(key), site);
-    ini.WriteString(QStringLiteral("Main"), QStringLiteral("LoginId"), QStringLiteral("heavy_buyer"));
+    pointAtSite(dir, site);
     return true;
 }
 
@@ -234,6 +245,9 @@ public:
         }
         s.filledMs = lastBusyMs;
         s.peakMb = peakMemoryMb(pid);
+        if (std::getenv("BENCH_DEBUG"))
+            std::fprintf(stderr, "%s in %s: filled %.0f mapped %.0f freeze %.0f\n", qPrintable(program),
+                         qPrintable(dir), s.filledMs, s.mappedMs, s.freezeMs);
         ::kill(pid_t(pid), SIGTERM);
         if (!p.waitForFinished(5000)) {
             p.kill();
@@ -325,13 +339,20 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(site.errorString()));
         return 1;
     }
-    QTemporaryDir root;
-    if (app.arguments().contains(QStringLiteral("--keep"))) {
-        root.setAutoRemove(false);
+    QTemporaryDir temporaryRoot;
+    const int reuseAt = int(app.arguments().indexOf(QStringLiteral("--reuse")));
+    const bool reuse = reuseAt > 0 && reuseAt + 1 < app.arguments().size();
+    const QDir root(reuse ? app.arguments().at(reuseAt + 1) : temporaryRoot.path());
+    if (app.arguments().contains(QStringLiteral("--keep")) || reuse) {
+        temporaryRoot.setAutoRemove(false);
         std::printf("data folders kept under %s\n", qPrintable(root.path()));
     }
     for (Scenario &s : scenarios) {
         s.dir = root.filePath(QString::fromLatin1(s.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+        if (reuse && QFile::exists(s.dir + QStringLiteral("/Tessaly.db"))) {
+            pointAtSite(s.dir, site.baseUrl());
+            continue;
+        }
         QDir().mkpath(s.dir);
         std::printf("generating %s ...\n", s.name);
         std::fflush(stdout);
@@ -349,11 +370,18 @@ int main(int argc, char **argv)
     const QString bareDir = root.filePath(QStringLiteral("bare"));
     QDir().mkpath(bareDir);
 
+    const int againstAt = int(app.arguments().indexOf(QStringLiteral("--against")));
+    const QString against = againstAt > 0 && againstAt + 1 < app.arguments().size()
+        ? QFileInfo(app.arguments().at(againstAt + 1)).absoluteFilePath() : QString();
+    auto againstName = [](const Scenario &s) { return std::string(s.name) + " [against]"; };
     std::map<std::string, std::vector<Start>> results;
     for (int r = 0; r < rounds; ++r) {
         results["bare Qt window"].push_back(display.measure(bare, bareDir, QStringLiteral("Tessaly")));
-        for (const Scenario &s : scenarios)
+        for (const Scenario &s : scenarios) {
             results[s.name].push_back(display.measure(program, s.dir, QStringLiteral("Tessaly")));
+            if (!against.isEmpty())
+                results[againstName(s)].push_back(display.measure(against, s.dir, QStringLiteral("Tessaly")));
+        }
     }
     auto medianOf = [&](const std::string &name, double Start::*field) {
         std::vector<double> v;
@@ -362,16 +390,19 @@ int main(int argc, char **argv)
         return median(v);
     };
     const double bareFilled = medianOf("bare Qt window", &Start::filledMs);
-    std::printf("\n%-30s %12s %12s %12s %12s\n", "data", "filled ms", "mapped ms", "freeze ms", "peak MB");
+    std::printf("\n%-40s %12s %12s %12s %12s\n", "data", "filled ms", "mapped ms", "freeze ms", "peak MB");
     auto line = [&](const std::string &name) {
         const double filled = medianOf(name, &Start::filledMs);
-        std::printf("%-30s %8.0f (%4.1fx) %9.0f %12.0f %12.0f\n", name.c_str(), filled,
+        std::printf("%-40s %8.0f (%4.1fx) %9.0f %12.0f %12.0f\n", name.c_str(), filled,
                     bareFilled > 0 ? filled / bareFilled : 0.0, medianOf(name, &Start::mappedMs),
                     medianOf(name, &Start::freezeMs), medianOf(name, &Start::peakMb));
     };
     line("bare Qt window");
-    for (const Scenario &s : scenarios)
+    for (const Scenario &s : scenarios) {
         line(s.name);
+        if (!against.isEmpty())
+            line(againstName(s));
+    }
     std::printf("\ngoals: 20k filled <= 3x bare; 100k filled <= 1 s; no freeze > 100 ms; "
                 "peak <= 400 MB at 100k and within 60 MB of bare before the first login\n");
     return 0;

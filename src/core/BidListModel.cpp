@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <utility>
+#include <vector>
 
 const char *BidListModel::MimeType = "application/x-tessaly-bidrows";
 
@@ -31,6 +33,14 @@ QByteArray textKey(const QString &text)
             c = char(c - 'a' + 'A');
     }
     return bytes;
+}
+
+bool isIdentity(const QVector<int> &order)
+{
+    for (int i = 0; i < order.size(); ++i)
+        if (order[i] != i)
+            return false;
+    return true;
 }
 
 int sign(qint64 v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
@@ -242,10 +252,14 @@ qint64 BidListModel::numericKey(const QString &text)
 {
     if (text.isEmpty())
         return -1;
-    const QString t = text.trimmed();
-    const bool negative = t.startsWith(QLatin1Char('-')) || t.startsWith(QChar(0xFF0D));
+    // The sign is the first character after leading blanks.
+    qsizetype lead = 0;
+    while (lead < text.size() && text.at(lead).isSpace())
+        ++lead;
+    const bool negative = lead < text.size()
+        && (text.at(lead) == QLatin1Char('-') || text.at(lead) == QChar(0xFF0D));
     qint64 value = 0;
-    for (QChar c : t) {
+    for (QChar c : text) {
         int d = -1;
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             d = c.unicode() - '0';
@@ -295,14 +309,22 @@ QVector<int> BidListModel::sortOrder(const QVector<BidListRow> &rows, int column
             return descending ? c > 0 : c < 0;
         });
     } else if (isNumericColumn(column)) {
-        QVector<qint64> keys(n);
+        // Each key beside its row's position: equal keys keep their order.
+        std::vector<std::pair<qint64, int>> keys(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             const QString &t = column == 0 ? rows[i].caption : rows[i].sub[size_t(column - 1)];
-            keys[i] = column == NaviCountSubItem + 1 ? naviCountKey(t) : numericKey(t);
+            keys[size_t(i)] = {column == NaviCountSubItem + 1 ? naviCountKey(t) : numericKey(t), i};
         }
-        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-            return descending ? keys[x] > keys[y] : keys[x] < keys[y];
-        });
+        const auto before = [descending](const std::pair<qint64, int> &x, const std::pair<qint64, int> &y) {
+            if (x.first != y.first)
+                return descending ? x.first > y.first : x.first < y.first;
+            return x.second < y.second;
+        };
+        if (!std::is_sorted(keys.begin(), keys.end(), before)) {
+            std::sort(keys.begin(), keys.end(), before);
+            for (int i = 0; i < n; ++i)
+                order[i] = keys[size_t(i)].second;
+        }
     } else {
         QVector<QByteArray> keys(n);
         for (int i = 0; i < n; ++i)
@@ -320,6 +342,8 @@ void BidListModel::SortRows(QVector<BidListRow> &rows, int column, bool descendi
     if (column < 0 || column >= ColumnCount)
         return;
     const QVector<int> order = sortOrder(rows, column, descending, byIcon);
+    if (isIdentity(order))
+        return;   // already in this order
     QVector<BidListRow> sorted;
     sorted.reserve(rows.size());
     for (int i : order)

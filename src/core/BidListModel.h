@@ -24,6 +24,8 @@ struct BidListRow
     std::array<QString, SubItemCount> sub;
     QString iconPath;   // the stored icon path, kept for icon re-mapping
 };
+// Texts only: a list of rows grows by moving its memory.
+Q_DECLARE_TYPEINFO(BidListRow, Q_RELOCATABLE_TYPE);
 
 class BidListModel : public QAbstractItemModel
 {

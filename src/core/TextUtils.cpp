@@ -230,19 +230,23 @@ QString WithThousandsSeparators(const QString &text)
 {
     if (text.size() <= 3)
         return text;
+    // The first character stays in front; the rest is grouped in threes from
+    // the right, with a comma after the first character too when the rest
+    // divides into whole groups and the first character is no sign.
     const QChar first = text.at(0);
-    const QString rest = text.mid(1);
-    QString grouped;
-    for (int end = rest.size(); end > 0; end -= 3) {
-        const int start = qMax(0, end - 3);
-        grouped.prepend(rest.mid(start, end - start));
-        if (start > 0)
-            grouped.prepend(QLatin1Char(','));
-    }
+    const qsizetype rest = text.size() - 1;
     const bool sign = first == QLatin1Char('-') || first == QLatin1Char('+');
-    if (rest.size() % 3 == 0 && !sign)
-        grouped.prepend(QLatin1Char(','));
-    grouped.prepend(first);
+    QString grouped;
+    grouped.reserve(text.size() + rest / 3 + 1);
+    grouped.append(first);
+    if (rest % 3 == 0 && !sign)
+        grouped.append(QLatin1Char(','));
+    const qsizetype lead = rest % 3 == 0 ? 3 : rest % 3;
+    grouped.append(QStringView(text).mid(1, lead));
+    for (qsizetype at = 1 + lead; at < text.size(); at += 3) {
+        grouped.append(QLatin1Char(','));
+        grouped.append(QStringView(text).mid(at, 3));
+    }
     return grouped;
 }
 

@@ -4,22 +4,30 @@
 #include "storage/Database.h"
 #include "storage/LikePattern.h"
 
+#include "storage/ReadStatement.h"
+
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
-// The rows of a won-auction list with the seller's name and the auction's
-// message counts of the login bound as :LOGIN_ID_1.
+// The rows of a won-auction list, in the order of the columns read below.
+// The seller's name and the auction's message counts (of the login bound as
+// :LOGIN_ID_1) are joined while the rows are read.
 QString listSelect()
 {
-    // The message counts come from the counts kept beside the messages (one
-    // row per auction), not from counting the login's messages at every fill.
     return QStringLiteral(
-        "SELECT T_BidData.*,T_DisplayMaster.Name,NULLIF(T_NaviCount.Total,0) AS NAVI_COUNT,"
-        "NULLIF(T_NaviCount.Unopened,0) AS NAVI_NON_UNSEALING_COUNT FROM ((T_BidData "
-        "LEFT JOIN T_DisplayMaster ON T_BidData.DisplayId=T_DisplayMaster.Id) LEFT JOIN "
-        "T_NaviCount ON T_NaviCount.LoginId=:LOGIN_ID_1 AND T_NaviCount.Aid=T_BidData.Aid)");
+        "SELECT T_BidData.[Index],T_BidData.Aid,T_BidData.Title,T_BidData.DisplayId,T_BidData.Quantity,"
+        "T_BidData.Price,T_BidData.EndDataTime,T_BidData.FirstFlg,T_BidData.PaymentFlg,T_BidData.ReceiptFlg,"
+        "T_BidData.EvaluationFlg,T_BidData.EndFlg,T_BidData.ContactMethod,T_BidData.EvaluationUnnecessary,"
+        "T_BidData.Remarks,T_BidData.Url,T_BidData.IconFilePath FROM T_BidData");
 }
 
 QString flagCondition(const char *column, int filter)
@@ -91,63 +99,185 @@ BidListQuery BuildViewerQuery(const QString &loginId, ViewerRows rows, const QSt
 
 namespace {
 
-struct Fields
-{
-    int index, aid, title, displayId, name, quantity, price, endTime, naviCount, naviUnopened;
-    int flags[5];
-    int contact, evaluation, remarks, url, icon;
-
-    explicit Fields(const QSqlRecord &r)
-    {
-        index = r.indexOf(QStringLiteral("Index"));
-        aid = r.indexOf(QStringLiteral("Aid"));
-        title = r.indexOf(QStringLiteral("Title"));
-        displayId = r.indexOf(QStringLiteral("DisplayId"));
-        name = r.indexOf(QStringLiteral("Name"));
-        quantity = r.indexOf(QStringLiteral("Quantity"));
-        price = r.indexOf(QStringLiteral("Price"));
-        endTime = r.indexOf(QStringLiteral("EndDataTime"));
-        naviCount = r.indexOf(QStringLiteral("NAVI_COUNT"));
-        naviUnopened = r.indexOf(QStringLiteral("NAVI_NON_UNSEALING_COUNT"));
-        flags[0] = r.indexOf(QStringLiteral("FirstFlg"));
-        flags[1] = r.indexOf(QStringLiteral("PaymentFlg"));
-        flags[2] = r.indexOf(QStringLiteral("ReceiptFlg"));
-        flags[3] = r.indexOf(QStringLiteral("EvaluationFlg"));
-        flags[4] = r.indexOf(QStringLiteral("EndFlg"));
-        contact = r.indexOf(QStringLiteral("ContactMethod"));
-        evaluation = r.indexOf(QStringLiteral("EvaluationUnnecessary"));
-        remarks = r.indexOf(QStringLiteral("Remarks"));
-        url = r.indexOf(QStringLiteral("Url"));
-        icon = r.indexOf(QStringLiteral("IconFilePath"));
-    }
+// The columns of listSelect().
+enum ListField {
+    FieldIndex, FieldAid, FieldTitle, FieldDisplayId, FieldQuantity, FieldPrice, FieldEndTime, FieldFirstFlag,
+    FieldContact = FieldFirstFlag + 5, FieldEvaluation, FieldRemarks, FieldUrl, FieldIcon
 };
 
-BidListRow rowOf(const QSqlQuery &q, const Fields &f, bool priceWithSeparators)
+// The order of IDs compared without case (SQLite's NOCASE: ASCII letters
+// folded, then the bytes, then the length).
+int compareNoCase(const char *a, int na, const char *b, int nb)
 {
-    BidListRow row;
-    row.caption = textOf(q, f.index);
-    row.iconPath = textOf(q, f.icon);
-    auto &s = row.sub;
-    s[BidColumn::Aid] = textOf(q, f.aid);
-    s[BidColumn::Title] = textOf(q, f.title);
-    s[BidColumn::DisplayId] = textOf(q, f.displayId);
-    s[BidColumn::Name] = textOf(q, f.name);
-    s[BidColumn::Quantity] = textOf(q, f.quantity);
-    const QString price = textOf(q, f.price);
-    s[BidColumn::Price] = priceWithSeparators ? WithThousandsSeparators(price) : price;
-    s[BidColumn::EndTime] = textOf(q, f.endTime);
-    QString navi = textOf(q, f.naviCount);
-    const QString unopened = textOf(q, f.naviUnopened);
-    if (!navi.isEmpty() && !unopened.isEmpty())
-        navi += QLatin1Char('(') + unopened + QLatin1Char(')');
-    s[BidColumn::NaviCount] = navi;
-    for (int i = 0; i < 5; ++i)
-        s[size_t(BidColumn::FlagSub(i))] = textOf(q, f.flags[i]);
-    s[BidColumn::ContactMethod] = textOf(q, f.contact);
-    s[BidColumn::EvaluationNeeded] = textOf(q, f.evaluation);
-    s[BidColumn::Memo] = textOf(q, f.remarks);
-    s[BidColumn::Url] = textOf(q, f.url);
-    return row;
+    const int n = std::min(na, nb);
+    for (int i = 0; i < n; ++i) {
+        unsigned char ca = uchar(a[i]), cb = uchar(b[i]);
+        if (ca >= 'A' && ca <= 'Z')
+            ca = uchar(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z')
+            cb = uchar(cb - 'A' + 'a');
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
+void foldNoCase(const char *bytes, int size, std::string *key)
+{
+    key->assign(bytes, size_t(size));
+    for (char &c : *key)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+}
+
+// Byte strings to numbers, kept in a few flat arrays: a list of 100,000 rows
+// looks up a seller per row, and a table of scattered nodes would cost a
+// cache miss at every step.
+class ByteKeyTable
+{
+public:
+    // The number stored under the key, or -1.
+    int find(const char *key, int size) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const quint32 h = hashOf(key, size);
+        for (size_t i = h & m_mask;; i = (i + 1) & m_mask) {
+            const int e = m_slots[i];
+            if (e < 0)
+                return -1;
+            const Entry &entry = m_entries[size_t(e)];
+            if (entry.hash == h && entry.size == size
+                && std::memcmp(m_keys.data() + entry.offset, key, size_t(size)) == 0)
+                return entry.value;
+        }
+    }
+    // Stores a key that is not in the table yet.
+    void insert(const char *key, int size, int value)
+    {
+        if ((m_entries.size() + 1) * 2 > m_slots.size())
+            grow();
+        const quint32 h = hashOf(key, size);
+        m_entries.push_back({h, quint32(m_keys.size()), size, value});
+        m_keys.append(key, size_t(size));
+        place(int(m_entries.size()) - 1);
+    }
+
+private:
+    struct Entry
+    {
+        quint32 hash;
+        quint32 offset;
+        int size;
+        int value;
+    };
+    static quint32 hashOf(const char *key, int size)
+    {
+        quint64 h = 1469598103934665603ULL;   // FNV-1a
+        for (int i = 0; i < size; ++i)
+            h = (h ^ uchar(key[i])) * 1099511628211ULL;
+        return quint32(h ^ (h >> 32));
+    }
+    void place(int e)
+    {
+        size_t i = m_entries[size_t(e)].hash & m_mask;
+        while (m_slots[i] >= 0)
+            i = (i + 1) & m_mask;
+        m_slots[i] = e;
+    }
+    void grow()
+    {
+        m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), -1);
+        m_mask = m_slots.size() - 1;
+        for (int e = 0; e < int(m_entries.size()); ++e)
+            place(e);
+    }
+
+    std::vector<int> m_slots;
+    std::vector<Entry> m_entries;
+    std::string m_keys;
+    size_t m_mask = 0;
+};
+
+// Every seller's name by the seller ID without case; a seller stored twice
+// has both names, as a join would give (one list row each). Rows of one
+// seller also share one copy of the seller ID's text.
+class SellerNames
+{
+public:
+    struct Seller
+    {
+        QString id;        // the ID as the rows store it
+        int first = 0;     // its names: name(first) .. name(first + count - 1)
+        int count = 0;
+    };
+
+    explicit SellerNames(const QSqlDatabase &db)
+    {
+        // In ID order: the names of one ID follow each other.
+        ReadStatement q(db, QStringLiteral("SELECT Id,Name FROM T_DisplayMaster WHERE Id IS NOT NULL ORDER BY Id"));
+        std::string key;
+        while (q.next()) {
+            int size = 0;
+            const char *id = q.utf8(0, &size);
+            foldNoCase(id, size, &key);
+            const int span = m_spanOfId.find(key.data(), int(key.size()));
+            if (span < 0) {
+                m_spanOfId.insert(key.data(), int(key.size()), int(m_spans.size()));
+                m_spans.push_back({int(m_names.size()), 1});
+            } else {
+                ++m_spans[size_t(span)].second;
+            }
+            m_names.push_back(q.text(1));
+        }
+    }
+    // The seller of a row's stored seller ID (UTF-8 text).
+    const Seller &find(const char *id, int size)
+    {
+        int at = m_sellerOfId.find(id, size);
+        if (at < 0) {
+            Seller seller;
+            seller.id = size == 0 ? QString(QLatin1String("")) : QString::fromUtf8(id, size);
+            foldNoCase(id, size, &m_folded);
+            const int span = m_spanOfId.find(m_folded.data(), int(m_folded.size()));
+            if (span >= 0) {
+                seller.first = m_spans[size_t(span)].first;
+                seller.count = m_spans[size_t(span)].second;
+            }
+            at = int(m_sellers.size());
+            m_sellers.push_back(std::move(seller));
+            m_sellerOfId.insert(id, size, at);
+        }
+        return m_sellers[size_t(at)];
+    }
+    const QString &name(int at) const { return m_names[size_t(at)]; }
+
+private:
+    ByteKeyTable m_spanOfId;                  // folded ID -> m_spans
+    std::vector<std::pair<int, int>> m_spans; // first name, count
+    std::vector<QString> m_names;
+    ByteKeyTable m_sellerOfId;                // stored ID -> m_sellers
+    std::vector<Seller> m_sellers;
+    std::string m_folded;
+};
+
+// "5", or "5(2)" with unopened received messages; empty without messages.
+QString naviCountText(qint64 total, qint64 unopened)
+{
+    if (total == 0)
+        return QString();
+    char text[48];
+    const int n = unopened != 0 ? std::snprintf(text, sizeof text, "%lld(%lld)", qlonglong(total), qlonglong(unopened))
+                                : std::snprintf(text, sizeof text, "%lld", qlonglong(total));
+    return QString::fromLatin1(text, n);
+}
+
+QVariant boundValue(const BidListQuery &query, const QString &name)
+{
+    for (const auto &b : query.bindings)
+        if (b.first == name)
+            return b.second;
+    return QVariant();
 }
 
 } // namespace
@@ -159,15 +289,76 @@ QVector<BidListRow> LoadBidRows(const BidListQuery &query, bool priceWithSeparat
 
 QVector<BidListRow> LoadBidRows(const QSqlDatabase &db, const BidListQuery &query, bool priceWithSeparators)
 {
-    QSqlQuery q = Db::CreateQuery(db, query.sql);
+    // The auctions come in the order of their IDs, and so do the message
+    // counts of the login: the counts are joined by walking both at once.
+    ReadStatement bids(db, query.sql + QStringLiteral(" ORDER BY T_BidData.Aid"));
     for (const auto &b : query.bindings)
-        q.bindValue(b.first, b.second);
-    Db::Exec(q);
+        bids.bind(b.first, b.second);
+    ReadStatement counts(db, QStringLiteral(
+        "SELECT Aid,Total,Unopened FROM T_NaviCount WHERE LoginId=:LOGIN_ID ORDER BY Aid"));
+    counts.bind(QStringLiteral(":LOGIN_ID"), boundValue(query, QStringLiteral(":LOGIN_ID_1")));
+    bool countRow = counts.next();
+    SellerNames sellers(db);
+
     QVector<BidListRow> rows;
-    const Fields f(q.record());
-    while (q.next())
-        rows.append(rowOf(q, f, priceWithSeparators));
-    q.finish();
+    while (bids.next()) {
+        const int at = int(rows.size());
+        rows.emplace_back();
+        BidListRow &row = rows.last();
+        // Texts that repeat from the row before (flags, marks, icons) share
+        // its copy.
+        const BidListRow *before = at > 0 ? &rows.at(at - 1) : nullptr;
+        auto repeated = [&](int field, int sub) {
+            return before ? bids.text(field, before->sub[size_t(sub)]) : bids.text(field);
+        };
+        row.caption = bids.text(FieldIndex);
+        row.iconPath = before ? bids.text(FieldIcon, before->iconPath) : bids.text(FieldIcon);
+        auto &s = row.sub;
+        s[BidColumn::Aid] = bids.text(FieldAid);
+        s[BidColumn::Title] = bids.text(FieldTitle);
+        s[BidColumn::Quantity] = repeated(FieldQuantity, BidColumn::Quantity);
+        const QString price = bids.text(FieldPrice);
+        s[BidColumn::Price] = priceWithSeparators ? WithThousandsSeparators(price) : price;
+        s[BidColumn::EndTime] = bids.text(FieldEndTime);
+        for (int i = 0; i < 5; ++i)
+            s[size_t(BidColumn::FlagSub(i))] = repeated(FieldFirstFlag + i, BidColumn::FlagSub(i));
+        s[BidColumn::ContactMethod] = repeated(FieldContact, BidColumn::ContactMethod);
+        s[BidColumn::EvaluationNeeded] = repeated(FieldEvaluation, BidColumn::EvaluationNeeded);
+        s[BidColumn::Memo] = repeated(FieldRemarks, BidColumn::Memo);
+        s[BidColumn::Url] = bids.text(FieldUrl);
+
+        if (bids.isText(FieldAid)) {
+            int size = 0;
+            const char *aid = bids.utf8(FieldAid, &size);
+            int c = -1;
+            while (countRow) {
+                int countSize = 0;
+                const char *countAid = counts.utf8(0, &countSize);
+                c = compareNoCase(countAid, countSize, aid, size);
+                if (c >= 0)
+                    break;
+                countRow = counts.next();
+            }
+            if (countRow && c == 0)
+                s[BidColumn::NaviCount] = naviCountText(counts.integer(1), counts.integer(2));
+        }
+        // A seller ID stored as anything but text matches no seller.
+        if (!bids.isText(FieldDisplayId)) {
+            s[BidColumn::DisplayId] = bids.text(FieldDisplayId);
+            continue;
+        }
+        int size = 0;
+        const char *sellerId = bids.utf8(FieldDisplayId, &size);
+        const SellerNames::Seller &seller = sellers.find(sellerId, size);
+        s[BidColumn::DisplayId] = seller.id;
+        if (seller.count > 0)
+            s[BidColumn::Name] = sellers.name(seller.first);
+        for (int k = 1; k < seller.count; ++k) {
+            BidListRow again = rows.last();
+            again.sub[BidColumn::Name] = sellers.name(seller.first + k);
+            rows.append(std::move(again));
+        }
+    }
     return rows;
 }
 

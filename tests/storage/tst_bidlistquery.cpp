@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QDir>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -279,6 +280,62 @@ private slots:
             icons.append(r.icon);
         std::sort(icons.begin(), icons.end());
         QCOMPARE(icons, (QList<int>{0, 1, 3}));
+    }
+
+    // The seller names and message counts come with every row as a join of
+    // the stored tables gives them: IDs match without case, a seller stored
+    // twice gives the row once per name, counts of other logins never count.
+    void rowsMatchTheStoredTables()
+    {
+        QSqlQuery q(Db::MainConnection());
+        for (const char *sql : {
+                 "INSERT INTO T_DisplayMaster(Id,Name) VALUES('Shop','店舗'),('twice','一'),('TWICE','二'),"
+                 "('nameless',NULL),('','空')",
+                 "INSERT INTO T_BidData(Aid,Title,DisplayId,Price,[Index],LoginId,TabId,DeleteFlg) VALUES"
+                 "('b2','t','SHOP','1200',3,'buyer','0',0),('B1','t','shop','9',1,'buyer','0',0),"
+                 "('a9','t','Twice','5',2,'buyer','0',0),('c5','t',NULL,'0',4,'buyer','0',0),"
+                 "('c4','t','','0',5,'buyer','0',0),('c3','t','nameless','0',6,'BUYER','0',0),"
+                 "('z0','t','unknown','0',7,'buyer','0',0),('é1','t','shop','0',8,'buyer','0',0),"
+                 "('b3','t','shop','0',9,'other','0',0)"}) {
+            QVERIFY2(q.exec(QString::fromUtf8(sql)), qPrintable(q.lastError().text()));
+        }
+        // Messages under IDs in another case, of another login, of an auction
+        // that is not listed, before and after every listed ID.
+        const struct { const char *aid, *login; bool received, opened; } messages[] = {
+            {"b1", "buyer", true, false}, {"b1", "Buyer", false, false}, {"B2", "buyer", true, true},
+            {"b2", "other", true, false}, {"b3", "buyer", true, false}, {"a0", "buyer", true, false},
+            {"zz", "buyer", true, false}, {"É1", "buyer", true, false}, {"é1", "buyer", true, true}};
+        int number = 0;
+        for (const auto &m : messages)
+            insertNavi(QString::fromUtf8(m.aid), QString::fromUtf8(m.login), ++number, m.received, m.opened);
+
+        // The stored tables joined by SQL, one line per row.
+        QStringList expected;
+        QVERIFY(q.exec(QStringLiteral(
+            "SELECT T_BidData.Aid,T_BidData.DisplayId,T_DisplayMaster.Name,c.Total,c.Unopened FROM "
+            "(T_BidData LEFT JOIN T_DisplayMaster ON T_BidData.DisplayId=T_DisplayMaster.Id) LEFT JOIN "
+            "(SELECT Aid,COUNT(*) AS Total,SUM(RecFlg=1 AND UnsealingFlg=0) AS Unopened FROM T_Navi "
+            "WHERE LoginId='buyer' GROUP BY Aid) AS c ON c.Aid=T_BidData.Aid "
+            "WHERE T_BidData.LoginId='buyer' ORDER BY T_BidData.Aid,T_DisplayMaster.rowid")));
+        while (q.next()) {
+            QString navi = q.value(3).isNull() ? QString() : q.value(3).toString();
+            if (q.value(4).toInt() > 0)
+                navi += QLatin1Char('(') + q.value(4).toString() + QLatin1Char(')');
+            expected << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), navi}
+                            .join(QLatin1Char('|'));
+        }
+        QCOMPARE(expected.size(), 9);
+
+        QStringList listed;
+        for (const BidListRow &r : LoadBidRows(query(QString(), QString(), QString()), false))
+            listed << QStringList{r.sub[BidColumn::Aid], r.sub[BidColumn::DisplayId], r.sub[BidColumn::Name],
+                                  r.sub[BidColumn::NaviCount]}
+                          .join(QLatin1Char('|'));
+        QCOMPARE(listed, expected);
+        // Spot checks of the oracle itself.
+        QVERIFY(expected.contains(QStringLiteral("B1|shop|店舗|2(1)")));
+        QVERIFY(expected.contains(QStringLiteral("a9|Twice|二|")));
+        QVERIFY(expected.contains(QStringLiteral("é1|shop|店舗|1")));
     }
 
     // The end time touches only the auction of this login; the tab of an auction.
