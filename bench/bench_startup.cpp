@@ -4,8 +4,8 @@
 // 100,000 with 1,000,000) and a bare Qt window with an empty tree view is
 // started as the baseline, in interleaved rounds. For each start it measures
 //   mapped  - the window appears on the display,
-//   filled  - the last moment the process worked before it went quiet
-//             (the list is filled and painted),
+//   filled  - the last moment the process worked (more than 2 ms of CPU
+//             in 20 ms) before it went quiet (the list is filled and painted),
 //   freeze  - the longest wait for the window's answer to a _NET_WM_PING
 //             sent every 50 ms from the moment it is mapped,
 //   memory  - the peak resident memory (VmHWM).
@@ -139,13 +139,21 @@ bool makeDataFolder(const QString &dir, int auctions, int messagesEach, const QS
 
 // ---- measuring from outside ---------------------------------------------------
 
-double cpuTicks(qint64 pid)
+// The CPU time every thread of the process has used, in milliseconds, to the
+// nanosecond (the scheduler's own account; the 10 ms ticks of /proc/<pid>/stat
+// are too coarse to tell a window answering a ping from one still working).
+double cpuMs(qint64 pid)
 {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
+    QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    if (!tasks.exists())
         return -1;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 15 ? parts[13].toDouble() + parts[14].toDouble() : -1;
+    double total = 0;
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (f.open(QIODevice::ReadOnly))
+            total += f.readAll().split(' ').value(0).toDouble() / 1e6;
+    }
+    return total;
 }
 
 double peakMemoryMb(qint64 pid)
@@ -200,7 +208,10 @@ public:
             return s;
         const qint64 pid = p.processId();
         Window window = 0;
-        double lastBusyMs = 0, lastTicks = -1;
+        // Busy: more than 2 ms of CPU within the last 20 ms. Answering a ping
+        // costs a fraction of that, so the pings do not keep the program busy.
+        double lastBusyMs = 0;
+        std::vector<std::pair<double, double>> history;   // (time, CPU ms)
         double pingSentAt = -1;
         long pingSerial = 0;
         QElapsedTimer quiet;
@@ -231,11 +242,13 @@ public:
             } else if (pingSentAt >= 0) {
                 s.freezeMs = std::max(s.freezeMs, now - pingSentAt);
             }
-            const double ticks = cpuTicks(pid);
-            if (ticks < 0)
+            const double used = cpuMs(pid);
+            if (used < 0)
                 break;
-            if (ticks != lastTicks) {
-                lastTicks = ticks;
+            history.emplace_back(now, used);
+            while (history.size() > 1 && history.front().first < now - 20)
+                history.erase(history.begin());
+            if (used - history.front().second > 2.0) {
                 lastBusyMs = now;
                 quiet.restart();
             }
