@@ -12,43 +12,64 @@ namespace {
 
 // A bundled picture read at its first use: the window makes all its command
 // pictures at start, and reading an SVG file costs a parse each, while most
-// pictures (those of menus) are not drawn until much later, if ever.
+// pictures (those of menus) are not drawn until much later, if ever. At the
+// sizes the tool bars draw (20 pixels, 40 at scale 2) the picture comes from
+// a PNG drawn from the same SVG when the program was built.
 class LazyFileEngine : public QIconEngine
 {
 public:
-    explicit LazyFileEngine(const QString &path) : m_path(path) {}
+    explicit LazyFileEngine(const QString &name) : m_name(name) {}
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+        if (const QIcon *drawn = drawnAt(rect.size()))
+            drawn->paint(painter, rect, Qt::AlignCenter, mode, state);
+        else
+            svg().paint(painter, rect, Qt::AlignCenter, mode, state);
     }
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
-        return icon().pixmap(size, mode, state);
+        if (const QIcon *drawn = drawnAt(size))
+            return drawn->pixmap(size, mode, state);
+        return svg().pixmap(size, mode, state);
     }
     QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
-        return icon().actualSize(size, mode, state);
+        return drawnAt(size) ? size : svg().actualSize(size, mode, state);
     }
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
     {
-        return icon().availableSizes(mode, state);
+        return svg().availableSizes(mode, state);
     }
     QString key() const override { return QStringLiteral("ThemeIcon::LazyFileEngine"); }
     QString iconName() override { return QString(); }
     bool isNull() override { return false; }
-    QIconEngine *clone() const override { return new LazyFileEngine(m_path); }
+    QIconEngine *clone() const override { return new LazyFileEngine(m_name); }
 
 private:
-    const QIcon &icon()
+    const QIcon &svg()
     {
-        if (!m_icon)
-            m_icon = QIcon(m_path);
-        return *m_icon;
+        if (!m_svg)
+            m_svg = QIcon(QStringLiteral(":/icons/fallback/") + m_name + QStringLiteral(".svg"));
+        return *m_svg;
+    }
+    // The picture drawn ahead at that size, if there is one.
+    const QIcon *drawnAt(const QSize &size)
+    {
+        if (size.width() != size.height() || (size.width() != 20 && size.width() != 40))
+            return nullptr;
+        std::optional<QIcon> &drawn = size.width() == 20 ? m_drawn20 : m_drawn40;
+        if (!drawn) {
+            const QString path = QStringLiteral(":/icons/fallback/%1/%2.png").arg(size.width()).arg(m_name);
+            drawn = QFile::exists(path) ? QIcon(path) : QIcon();
+        }
+        return drawn->isNull() ? nullptr : &*drawn;
     }
 
-    QString m_path;
-    std::optional<QIcon> m_icon;
+    QString m_name;
+    std::optional<QIcon> m_svg;
+    std::optional<QIcon> m_drawn20;
+    std::optional<QIcon> m_drawn40;
 };
 
 } // namespace
@@ -56,7 +77,7 @@ private:
 QIcon Bundled(const QString &name)
 {
     const QString path = QStringLiteral(":/icons/fallback/") + name + QStringLiteral(".svg");
-    return QFile::exists(path) ? QIcon(new LazyFileEngine(path)) : QIcon();
+    return QFile::exists(path) ? QIcon(new LazyFileEngine(name)) : QIcon();
 }
 
 QIcon Named(const QString &name)

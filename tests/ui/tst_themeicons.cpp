@@ -106,6 +106,13 @@ private slots:
             QVERIFY2(HasInk(icon, 20, 2.0), qPrintable(action->objectName()));
             QCOMPARE(icon.pixmap(QSize(20, 20), 2.0).size(), QSize(40, 40));
         }
+        // The pictures drawn ahead for the tool bars are the SVG's own.
+        for (const char *name : {"view-refresh", "edit-find", "tab-new"}) {
+            const QIcon svg(QStringLiteral(":/icons/fallback/%1.svg").arg(QLatin1String(name)));
+            const QIcon bundled = ThemeIcon::Bundled(QLatin1String(name));
+            QCOMPARE(bundled.pixmap(QSize(20, 20)).toImage(), svg.pixmap(QSize(20, 20)).toImage());
+            QCOMPARE(bundled.pixmap(QSize(40, 40)).toImage(), svg.pixmap(QSize(40, 40)).toImage());
+        }
         QVERIFY(commands > 0);
         for (const QIcon &icon : {TemplateImages::Folder(), TemplateImages::OpenFolder(), TemplateImages::Template()})
             QVERIFY(HasInk(icon, 16));
