@@ -3,18 +3,15 @@
 #include "core/TextUtils.h"
 #include "storage/Database.h"
 #include "storage/LikePattern.h"
-
 #include "storage/ReadStatement.h"
+#include "storage/SellerNames.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <string>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -121,145 +118,6 @@ int compareNoCase(const char *a, int na, const char *b, int nb)
     }
     return na == nb ? 0 : (na < nb ? -1 : 1);
 }
-
-void foldNoCase(const char *bytes, int size, std::string *key)
-{
-    key->assign(bytes, size_t(size));
-    for (char &c : *key)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-}
-
-// Byte strings to numbers, kept in a few flat arrays: a list of 100,000 rows
-// looks up a seller per row, and a table of scattered nodes would cost a
-// cache miss at every step.
-class ByteKeyTable
-{
-public:
-    // The number stored under the key, or -1.
-    int find(const char *key, int size) const
-    {
-        if (m_slots.empty())
-            return -1;
-        const quint32 h = hashOf(key, size);
-        for (size_t i = h & m_mask;; i = (i + 1) & m_mask) {
-            const int e = m_slots[i];
-            if (e < 0)
-                return -1;
-            const Entry &entry = m_entries[size_t(e)];
-            if (entry.hash == h && entry.size == size
-                && std::memcmp(m_keys.data() + entry.offset, key, size_t(size)) == 0)
-                return entry.value;
-        }
-    }
-    // Stores a key that is not in the table yet.
-    void insert(const char *key, int size, int value)
-    {
-        if ((m_entries.size() + 1) * 2 > m_slots.size())
-            grow();
-        const quint32 h = hashOf(key, size);
-        m_entries.push_back({h, quint32(m_keys.size()), size, value});
-        m_keys.append(key, size_t(size));
-        place(int(m_entries.size()) - 1);
-    }
-
-private:
-    struct Entry
-    {
-        quint32 hash;
-        quint32 offset;
-        int size;
-        int value;
-    };
-    static quint32 hashOf(const char *key, int size)
-    {
-        quint64 h = 1469598103934665603ULL;   // FNV-1a
-        for (int i = 0; i < size; ++i)
-            h = (h ^ uchar(key[i])) * 1099511628211ULL;
-        return quint32(h ^ (h >> 32));
-    }
-    void place(int e)
-    {
-        size_t i = m_entries[size_t(e)].hash & m_mask;
-        while (m_slots[i] >= 0)
-            i = (i + 1) & m_mask;
-        m_slots[i] = e;
-    }
-    void grow()
-    {
-        m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), -1);
-        m_mask = m_slots.size() - 1;
-        for (int e = 0; e < int(m_entries.size()); ++e)
-            place(e);
-    }
-
-    std::vector<int> m_slots;
-    std::vector<Entry> m_entries;
-    std::string m_keys;
-    size_t m_mask = 0;
-};
-
-// Every seller's name by the seller ID without case; a seller stored twice
-// has both names, as a join would give (one list row each). Rows of one
-// seller also share one copy of the seller ID's text.
-class SellerNames
-{
-public:
-    struct Seller
-    {
-        QString id;        // the ID as the rows store it
-        int first = 0;     // its names: name(first) .. name(first + count - 1)
-        int count = 0;
-    };
-
-    explicit SellerNames(const QSqlDatabase &db)
-    {
-        // In ID order: the names of one ID follow each other.
-        ReadStatement q(db, QStringLiteral("SELECT Id,Name FROM T_DisplayMaster WHERE Id IS NOT NULL ORDER BY Id"));
-        std::string key;
-        while (q.next()) {
-            int size = 0;
-            const char *id = q.utf8(0, &size);
-            foldNoCase(id, size, &key);
-            const int span = m_spanOfId.find(key.data(), int(key.size()));
-            if (span < 0) {
-                m_spanOfId.insert(key.data(), int(key.size()), int(m_spans.size()));
-                m_spans.push_back({int(m_names.size()), 1});
-            } else {
-                ++m_spans[size_t(span)].second;
-            }
-            m_names.push_back(q.text(1));
-        }
-    }
-    // The seller of a row's stored seller ID (UTF-8 text).
-    const Seller &find(const char *id, int size)
-    {
-        int at = m_sellerOfId.find(id, size);
-        if (at < 0) {
-            Seller seller;
-            seller.id = size == 0 ? QString(QLatin1String("")) : QString::fromUtf8(id, size);
-            foldNoCase(id, size, &m_folded);
-            const int span = m_spanOfId.find(m_folded.data(), int(m_folded.size()));
-            if (span >= 0) {
-                seller.first = m_spans[size_t(span)].first;
-                seller.count = m_spans[size_t(span)].second;
-            }
-            at = int(m_sellers.size());
-            m_sellers.push_back(std::move(seller));
-            m_sellerOfId.insert(id, size, at);
-        }
-        return m_sellers[size_t(at)];
-    }
-    const QString &name(int at) const { return m_names[size_t(at)]; }
-
-private:
-    ByteKeyTable m_spanOfId;                  // folded ID -> m_spans
-    std::vector<std::pair<int, int>> m_spans; // first name, count
-    std::vector<QString> m_names;
-    ByteKeyTable m_sellerOfId;                // stored ID -> m_sellers
-    std::vector<Seller> m_sellers;
-    std::string m_folded;
-};
 
 // "5", or "5(2)" with unopened received messages; empty without messages.
 QString naviCountText(qint64 total, qint64 unopened)
