@@ -7,6 +7,7 @@
 #include "storage/NaviTemplateTable.h"
 #include "templates/TemplateExpansion.h"
 #include "ui/WindowPlacement.h"
+#include "ui/windows/BrowserView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -80,14 +81,7 @@ TFormBrowser::TFormBrowser(QWidget *parent)
     // Links and scripts open no further windows: what would open in a new
     // window opens here. Without the browser engine the window says why.
     m_page = WebEngine::CreatePage(WebPage::Kind::Browsing);
-    if (m_page) {
-        m_view = m_page->CreateView(this);
-    } else {
-        auto *missing = new QLabel(WebEngine::ErrorText(), this);
-        missing->setAlignment(Qt::AlignCenter);
-        missing->setWordWrap(true);
-        m_view = missing;
-    }
+    m_view = BrowserView(m_page.get(), this);
     layout->addWidget(m_view, 1);
     layout->addWidget(new QStatusBar(this));
 
@@ -104,11 +98,7 @@ TFormBrowser::TFormBrowser(QWidget *parent)
     }
 }
 
-TFormBrowser::~TFormBrowser()
-{
-    // The view goes before its page.
-    delete m_view;
-}
+TFormBrowser::~TFormBrowser() = default;
 
 void TFormBrowser::OpenLogin(QWidget *parent, const QString &loginPageAddress)
 {

@@ -1,9 +1,8 @@
 #include "ui/windows/PostingWriteWindow.h"
 
 #include "site/PostingBrowser.h"
-#include "site/WebEngine.h"
+#include "ui/windows/BrowserView.h"
 
-#include <QLabel>
 #include <QStatusBar>
 
 PostingWriteWindow::PostingWriteWindow(const QString &caption, QWidget *parent)
@@ -11,14 +10,9 @@ PostingWriteWindow::PostingWriteWindow(const QString &caption, QWidget *parent)
 {
     setWindowTitle(caption);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    if (WebPage *page = m_browser->page()) {
-        m_view = page->CreateView(this);
-    } else {
-        // Every step fails with the reason; the window says it as well.
-        auto *missing = new QLabel(WebEngine::ErrorText(), this);
-        missing->setAlignment(Qt::AlignCenter);
-        m_view = missing;
-    }
+    // Without the browser engine every step fails with the reason, and the
+    // window says it as well.
+    m_view = BrowserView(m_browser->page(), this);
     setCentralWidget(m_view);
     statusBar()->showMessage(QString());
     resize(800, 600);
@@ -30,11 +24,8 @@ PostingWriteWindow::PostingWriteWindow(const QString &caption, QWidget *parent)
     });
 }
 
-PostingWriteWindow::~PostingWriteWindow()
-{
-    // The view goes before the page it shows.
-    delete m_view;
-}
+// A page leaves the view that shows it blank when it goes first.
+PostingWriteWindow::~PostingWriteWindow() = default;
 
 void PostingWriteWindow::ShowBehind(QWidget *front)
 {
