@@ -52,8 +52,7 @@ private:
     qint64 m_start = 0;
 };
 
-// The query's text with the bound values spliced in, for stepping it in SQLite
-// directly (the bench's own data only).
+// The list's SELECT stepped in SQLite directly, every column read as text.
 qint64 engineRead(const BidListQuery &query, int *rows)
 {
     CpuTimer t;

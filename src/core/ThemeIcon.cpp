@@ -10,6 +10,11 @@ namespace ThemeIcon {
 
 namespace {
 
+QString svgPath(const QString &name)
+{
+    return QStringLiteral(":/icons/fallback/") + name + QStringLiteral(".svg");
+}
+
 // A bundled picture read at its first use: the window makes all its command
 // pictures at start, and reading an SVG file costs a parse each, while most
 // pictures (those of menus) are not drawn until much later, if ever. At the
@@ -50,7 +55,7 @@ private:
     const QIcon &svg()
     {
         if (!m_svg)
-            m_svg = QIcon(QStringLiteral(":/icons/fallback/") + m_name + QStringLiteral(".svg"));
+            m_svg = QIcon(svgPath(m_name));
         return *m_svg;
     }
     // The picture drawn ahead at that size, if there is one.
@@ -76,8 +81,7 @@ private:
 
 QIcon Bundled(const QString &name)
 {
-    const QString path = QStringLiteral(":/icons/fallback/") + name + QStringLiteral(".svg");
-    return QFile::exists(path) ? QIcon(new LazyFileEngine(name)) : QIcon();
+    return QFile::exists(svgPath(name)) ? QIcon(new LazyFileEngine(name)) : QIcon();
 }
 
 QIcon Named(const QString &name)

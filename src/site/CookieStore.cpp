@@ -3,17 +3,13 @@
 #include "core/Constants.h"
 #include "site/WebModule.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkCookieJar>
-#include <QPointer>
-#include <QThread>
 
 #include <optional>
 

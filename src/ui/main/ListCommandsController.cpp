@@ -273,8 +273,10 @@ void ListCommandsController::ClearEndTime()
         return;
     }
     // The end-time refresh reads them from the site again.
+    QSet<QString> cleared;
     for (const auto &change : changes) {
-        frame->model()->setSubItems({change.first}, {BidColumn::EndTime}, QString());
+        cleared.insert(change.first);
         frame->appendMissingEndTime(change.first);
     }
+    frame->model()->setSubItems(cleared, {BidColumn::EndTime}, QString());
 }
