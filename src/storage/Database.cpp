@@ -791,6 +791,27 @@ bool MainConnectionInTransaction()
     return db && sqlite3_get_autocommit(db) == 0;
 }
 
+ChangeStamp MainChangeStamp()
+{
+    ChangeStamp stamp;
+    if (!IsMainDatabaseOpen())
+        return stamp;
+    const QVariant handle = MainConnection().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return stamp;
+    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!db || sqlite3_get_autocommit(db) == 0)
+        return stamp;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW) {
+        stamp.othersVersion = sqlite3_column_int64(stmt, 0);
+        stamp.ownChanges = sqlite3_total_changes64(db);
+    }
+    sqlite3_finalize(stmt);
+    return stamp;
+}
+
 QSqlQuery CreateQuery(const QString &sql)
 {
     return CreateQuery(MainConnection(), sql);

@@ -85,6 +85,23 @@ QString UniqueConnectionName(const QString &prefix);
 // of that transaction and be undone with it: such writes are refused instead.
 bool MainConnectionInTransaction();
 
+// What tells whether stored data changed between two moments: the rows
+// changed through the main connection, and the engine's data version, which
+// moves when any other connection commits. A stamp taken while the main
+// connection is closed or inside a transaction matches no other.
+struct ChangeStamp
+{
+    qint64 ownChanges = -1;
+    qint64 othersVersion = -1;
+    bool valid() const { return ownChanges >= 0 && othersVersion >= 0; }
+    bool operator==(const ChangeStamp &o) const
+    {
+        return valid() && ownChanges == o.ownChanges && othersVersion == o.othersVersion;
+    }
+    bool operator!=(const ChangeStamp &o) const { return !(*this == o); }
+};
+ChangeStamp MainChangeStamp();
+
 // A new forward-only query prepared on the main connection (or on `db`).
 // Throws DatabaseError when the SQL does not prepare.
 QSqlQuery CreateQuery(const QString &sql);

@@ -623,6 +623,78 @@ private slots:
         QVERIFY(rowOf(frame, QStringLiteral("late")) >= 0);
     }
 
+    // The start reads the last account's list ahead. The fill that follows
+    // takes those rows over only when it asks for that very list and nothing
+    // was stored meanwhile, through this connection or another; a fill of
+    // another list leaves them until they are dropped.
+    void readAhead_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("fillLogin");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("keptAfter");
+        const QStringList first{QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3")};
+        QTest::newRow("nothing stored") << QString() << kLogin << first << false;
+        QTest::newRow("stored through the main connection")
+            << QStringLiteral("main") << kLogin << first + QStringList{QStringLiteral("late")} << false;
+        QTest::newRow("stored through another connection")
+            << QStringLiteral("other") << kLogin << first + QStringList{QStringLiteral("late")} << false;
+        QTest::newRow("another account") << QString() << QStringLiteral("buyer_2") << QStringList{QStringLiteral("b1")}
+                                         << true;
+        QTest::newRow("another search") << QStringLiteral("search") << kLogin << QStringList{QStringLiteral("a2")}
+                                        << true;
+    }
+    void readAhead()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, fillLogin);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, keptAfter);
+        for (const char *aid : {"a1", "a2", "a3"})
+            insertAuction(QString::fromLatin1(aid), QStringLiteral("title ") + QString::fromLatin1(aid),
+                          QStringLiteral("1"));
+        exec(QStringLiteral("INSERT INTO T_BidData(Aid,Title,DisplayId,Price,[Index],LoginId) VALUES('b1','new','s','1',1,'buyer_2')"));
+        TFrameBid frame(nullptr, QStringLiteral("0"));
+        frame.SetBackgroundFill(true);
+        frame.ReadAhead(kLogin);
+        QTRY_VERIFY(frame.ReadAheadDone());
+
+        if (meanwhile == QLatin1String("main")) {
+            insertAuction(QStringLiteral("late"), QStringLiteral("new"), QStringLiteral("1"));
+        } else if (meanwhile == QLatin1String("other")) {
+            {
+                QSqlDatabase other = Db::OpenOwnConnection(QStringLiteral("readAheadOther"));
+                QSqlQuery q(other);
+                QVERIFY(q.exec(QStringLiteral("INSERT INTO T_BidData(Aid,Title,DisplayId,Price,[Index],LoginId) "
+                                              "VALUES('late','new','seller1','1',1,'%1')").arg(kLogin)));
+            }
+            Db::CloseOwnConnection(QStringLiteral("readAheadOther"));
+        } else if (meanwhile == QLatin1String("search")) {
+            frame.setSearchTexts(QString(), QStringLiteral("a2"), QString());
+        }
+        frame.setLoginId(fillLogin);
+        frame.RunSearch();
+        QTRY_VERIFY(!frame.isFilling());
+        QStringList aids = aidOrder(frame);
+        aids.sort();
+        QCOMPARE(aids, shown);
+        QCOMPARE(frame.HasReadAhead(), keptAfter);
+        frame.DropReadAhead();
+        QVERIFY(!frame.HasReadAhead());
+    }
+
+    // Inside a transaction (a merge under way) nothing is read ahead: what
+    // the read would see may yet be undone.
+    void noReadAheadInsideATransaction()
+    {
+        TFrameBid frame(nullptr, QStringLiteral("0"));
+        frame.SetBackgroundFill(true);
+        QVERIFY(Db::MainConnection().transaction());
+        frame.ReadAhead(kLogin);
+        QVERIFY(Db::MainConnection().rollback());
+        QVERIFY(!frame.HasReadAhead());
+    }
+
     // The list model keeps the item-model rules through fills, sorts,
     // clears and row changes.
     void listModelKeepsTheModelRules()

@@ -691,6 +691,10 @@ void TFormNavi::FormShow()
 
     m_bars->ComboBoxLoginId->setEditText(ini.ReadString(kMain, QStringLiteral("LoginId"), QString()));
     SetNaviFontSize(ini.ReadInteger(kMain, QStringLiteral("FontSize"), 12));
+    // The list of the account last used is read while the window is painted
+    // and the site is asked who is logged in; it shows only if the site names
+    // that account.
+    w.FrameBidMain->ReadAhead(m_bars->ComboBoxLoginId->currentText());
 
     // Is a newer version published? The answer comes while the start goes on.
     m_updates->Start();
@@ -768,6 +772,7 @@ void TFormNavi::AppIdle()
     m_batch->Run([this] {
         m_login->RefreshLoginState([this] {
             m_startupDone = true;
+            m_widgets->FrameBidMain->DropReadAhead();
             emit startupFinished();
             CheckDatabaseFile();
         });
@@ -929,9 +934,11 @@ void TFormNavi::AccountChanged(const QString &loginId)
 
 void TFormNavi::PageControlMainChange()
 {
+    // Nothing is painted while the switch runs: the window paints what it
+    // changed once, at the next turn of the event loop. (Turning painting off
+    // and on around it would repaint the whole window instead.)
     MainWidgets &w = *m_widgets;
     MainActions &a = *m_actions;
-    setUpdatesEnabled(false);
     w.PageControlMain->setFocus();
     const int tag = ActivePageTag();
     ApplyActionRules();
@@ -970,15 +977,12 @@ void TFormNavi::PageControlMainChange()
                 m_tabLoadedTimer->stop();
                 m_tabListLoaded[m_tabLoadedTag] = true;
             }
-            setUpdatesEnabled(true);
             if (m_databaseOpen)
                 frame->FillList();
-            setUpdatesEnabled(false);
             m_tabLoadedTag = tag;
             m_tabLoadedTimer->start(50);
         }
     }
-    setUpdatesEnabled(true);
 }
 
 // -----------------------------------------------------------------------------

@@ -140,6 +140,30 @@ struct TFrameBid::FillResult
     QString error;
 };
 
+// Everything a read depends on: two reads with equal inputs of unchanged
+// stored data give the same rows.
+struct TFrameBid::FillInput
+{
+    BidListQuery query;
+    QHash<QString, int> icons;
+    int column = 0;
+    bool descending = false;
+    bool comma = false;
+
+    bool operator==(const FillInput &o) const
+    {
+        return query.sql == o.query.sql && query.bindings == o.query.bindings && query.tabId == o.query.tabId
+            && icons == o.icons && column == o.column && descending == o.descending && comma == o.comma;
+    }
+};
+
+struct TFrameBid::ReadAheadState
+{
+    FillInput input;
+    Db::ChangeStamp stamp;
+    QFuture<FillResult> read;
+};
+
 namespace {
 
 using ReadList = TFrameBid::FillResult;
@@ -164,7 +188,8 @@ ReadList readList(const std::function<QVector<BidListRow>()> &load, const QHash<
 }
 
 // The threads lists are read on in the background (one is enough: a newer
-// read replaces an older one).
+// read replaces an older one; the second serves a read ahead that is not
+// taken over).
 QThreadPool *fillPool()
 {
     static QThreadPool *pool = [] {
@@ -177,6 +202,62 @@ QThreadPool *fillPool()
 
 } // namespace
 
+TFrameBid::FillInput TFrameBid::fillInput(const BidListQuery &query) const
+{
+    return FillInput{query, m_iconIndexOfPath, m_sortColumn, m_sortDescending, m_priceComma};
+}
+
+namespace {
+
+// Read, mapped and sorted on another thread with a connection of its own.
+QFuture<ReadList> startRead(const BidListQuery &query, const QHash<QString, int> &icons, int column,
+                            bool descending, bool comma)
+{
+    return QtConcurrent::run(fillPool(), [query, icons, column, descending, comma] {
+        ReadList read;
+        try {
+            Db::WithReadConnection([&](const QSqlDatabase &db) {
+                read = readList([&] { return LoadBidRows(db, query, comma); }, icons, column, descending);
+            });
+        } catch (const std::exception &e) {
+            read.error = QString::fromUtf8(e.what());
+        }
+        return read;
+    });
+}
+
+} // namespace
+
+void TFrameBid::ReadAhead(const QString &loginId)
+{
+    DropReadAhead();
+    if (!m_backgroundFill || loginId.isEmpty())
+        return;
+    // The stamp comes first: a change committed before the read begins
+    // moves it as well, so such rows are never taken over.
+    auto ahead = std::make_unique<ReadAheadState>();
+    ahead->stamp = Db::MainChangeStamp();
+    if (!ahead->stamp.valid())
+        return;
+    ahead->input = fillInput(::BuildListQuery(loginId, QStringLiteral("0"), searchSellerText(), searchAuctionIdText(),
+                                              searchTitleText(), searchFlagFilter(0), searchFlagFilter(1),
+                                              searchFlagFilter(2), searchFlagFilter(3), searchFlagFilter(4)));
+    const FillInput &in = ahead->input;
+    ahead->read = startRead(in.query, in.icons, in.column, in.descending, in.comma);
+    m_readAhead = std::move(ahead);
+}
+
+bool TFrameBid::ReadAheadDone() const
+{
+    return m_readAhead && m_readAhead->read.isFinished();
+}
+
+void TFrameBid::DropReadAhead()
+{
+    // A read under way ends on its own; its rows are dropped with the future.
+    m_readAhead.reset();
+}
+
 void TFrameBid::FillList(const BidListQuery &query)
 {
     // A fill under way is dropped for this one: after a change of account or
@@ -188,32 +269,26 @@ void TFrameBid::FillList(const BidListQuery &query)
     if (!naviTabActive())
         emit fillProgress(0, 1);
 
-    const QHash<QString, int> icons = m_iconIndexOfPath;
-    const int column = m_sortColumn;
-    const bool descending = m_sortDescending;
-    const bool comma = m_priceComma;
+    const FillInput input = fillInput(query);
     if (!m_backgroundFill) {
-        applyFill(generation, readList([&] { return LoadBidRows(query, comma); }, icons, column, descending));
+        applyFill(generation, readList([&] { return LoadBidRows(query, input.comma); }, input.icons, input.column,
+                                       input.descending));
         return;
     }
-    // Read, mapped and sorted on another thread with a connection of its own;
-    // the window answers meanwhile and the model changes once.
+    // The window answers while the rows are read; the model changes once.
+    // A read ahead of this very list serves once.
+    const bool askedAhead = m_readAhead && m_readAhead->input == input;
+    const QFuture<ReadList> read = askedAhead && m_readAhead->stamp == Db::MainChangeStamp()
+        ? m_readAhead->read
+        : startRead(query, input.icons, input.column, input.descending, input.comma);
+    if (askedAhead)
+        m_readAhead.reset();
     auto *watcher = new QFutureWatcher<ReadList>(this);
     connect(watcher, &QFutureWatcher<ReadList>::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
         applyFill(generation, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(fillPool(), [query, icons, column, descending, comma] {
-        ReadList read;
-        try {
-            Db::WithReadConnection([&](const QSqlDatabase &db) {
-                read = readList([&] { return LoadBidRows(db, query, comma); }, icons, column, descending);
-            });
-        } catch (const std::exception &e) {
-            read.error = QString::fromUtf8(e.what());
-        }
-        return read;
-    }));
+    watcher->setFuture(read);
 }
 
 void TFrameBid::applyFill(quint64 generation, FillResult read)

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QQueue>
 #include <QString>
+
+#include <memory>
 #include <QStringList>
 #include <QWidget>
 
@@ -102,6 +104,15 @@ public:
     void FillList(const BidListQuery &query);
     void SetBackgroundFill(bool on) { m_backgroundFill = on; }
     struct FillResult;
+    // Reads ahead, in the background, the list a search of this frame would
+    // show for `loginId` (the account the start expects). The next fill takes
+    // those rows over when it asks for exactly that list and nothing stored
+    // has changed since the read began; until then they wait (other fills
+    // leave them) or are dropped.
+    void ReadAhead(const QString &loginId);
+    void DropReadAhead();
+    bool HasReadAhead() const { return m_readAhead != nullptr; }
+    bool ReadAheadDone() const;
     // Fills with this frame's tab, no text filters and every flag filter "両方"
     // (the first fill of a tab).
     void FillList();
@@ -291,6 +302,10 @@ private:
     bool m_changedDuringFill = false;
     bool m_applyingFill = false;
     BidListQuery m_fillQuery;
+    struct FillInput;
+    struct ReadAheadState;
+    std::unique_ptr<ReadAheadState> m_readAhead;
+    FillInput fillInput(const BidListQuery &query) const;
     void applyFill(quint64 generation, FillResult read);
     int m_fillTotal = 0;
     qint64 m_selectedPriceSum = 0;
