@@ -746,9 +746,9 @@ QString CheckWholeFile(const std::atomic_bool *stop)
     return problem.isEmpty() || stopped ? QString() : damagedInUseMessage(g_databasePath, problem);
 }
 
-void WithReadConnection(const std::function<void(const QSqlDatabase &)> &body)
+void WithReadConnection(const std::function<void(const QSqlDatabase &)> &body, const QString &filePath)
 {
-    const QString path = g_databasePath;
+    const QString path = filePath.isEmpty() ? g_databasePath : filePath;
     if (path.isEmpty())
         throw DatabaseError(QStringLiteral("データベースが開かれていません。").toStdString());
     const QString name = UniqueConnectionName(QStringLiteral("reader"));

@@ -76,8 +76,9 @@ QString CheckWholeFile(const std::atomic_bool *stop = nullptr);
 
 // Opens a read-only connection to the main database file on the calling
 // thread (a list read in the background), runs `body` with it and closes it
-// again. Throws DatabaseError when the file cannot be opened.
-void WithReadConnection(const std::function<void(const QSqlDatabase &)> &body);
+// again. Throws DatabaseError when the file cannot be opened. With `path`,
+// the file at that path, whether or not the main database is open.
+void WithReadConnection(const std::function<void(const QSqlDatabase &)> &body, const QString &path = QString());
 QString UniqueConnectionName(const QString &prefix);
 
 // True while a transaction is open on the main connection (a merge or a

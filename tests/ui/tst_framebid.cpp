@@ -15,6 +15,7 @@
 #include "core/BidListModel.h"
 #include "core/Constants.h"
 #include "storage/BidListQuery.h"
+#include "storage/BidListRead.h"
 #include "storage/Database.h"
 #include "storage/IniFile.h"
 #include "ui/main/EndTimeRefresher.h"
@@ -623,10 +624,12 @@ private slots:
         QVERIFY(rowOf(frame, QStringLiteral("late")) >= 0);
     }
 
-    // The start reads the last account's list ahead. The fill that follows
-    // takes those rows over only when it asks for that very list and nothing
-    // was stored meanwhile, through this connection or another; a fill of
-    // another list leaves them until they are dropped.
+    // The start reads the last account's list (its stored search and order)
+    // while the window is built. The fill that follows takes those rows over
+    // only when it asks for that very list and nothing was stored meanwhile,
+    // through this connection or another; a fill of another list leaves them
+    // until they are dropped. A read that failed (a file of an older layout)
+    // gives way to an ordinary one.
     void readAhead_data()
     {
         QTest::addColumn<QString>("meanwhile");
@@ -634,15 +637,15 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<bool>("keptAfter");
         const QStringList first{QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3")};
+        const QStringList withLate = first + QStringList{QStringLiteral("late")};
         QTest::newRow("nothing stored") << QString() << kLogin << first << false;
-        QTest::newRow("stored through the main connection")
-            << QStringLiteral("main") << kLogin << first + QStringList{QStringLiteral("late")} << false;
-        QTest::newRow("stored through another connection")
-            << QStringLiteral("other") << kLogin << first + QStringList{QStringLiteral("late")} << false;
+        QTest::newRow("stored through the main connection") << QStringLiteral("main") << kLogin << withLate << false;
+        QTest::newRow("stored through another connection") << QStringLiteral("other") << kLogin << withLate << false;
         QTest::newRow("another account") << QString() << QStringLiteral("buyer_2") << QStringList{QStringLiteral("b1")}
                                          << true;
         QTest::newRow("another search") << QStringLiteral("search") << kLogin << QStringList{QStringLiteral("a2")}
                                         << true;
+        QTest::newRow("an older layout") << QStringLiteral("older") << kLogin << first << false;
     }
     void readAhead()
     {
@@ -654,10 +657,20 @@ private slots:
             insertAuction(QString::fromLatin1(aid), QStringLiteral("title ") + QString::fromLatin1(aid),
                           QStringLiteral("1"));
         exec(QStringLiteral("INSERT INTO T_BidData(Aid,Title,DisplayId,Price,[Index],LoginId) VALUES('b1','new','s','1',1,'buyer_2')"));
+        const int layout = Db::CurrentLayoutVersion();
+        if (meanwhile == QLatin1String("older"))
+            exec(QStringLiteral("PRAGMA user_version=%1").arg(layout - 1));
+        {
+            IniFile ini;
+            ini.WriteString(QStringLiteral("Main"), QStringLiteral("LoginId"), kLogin);
+        }
         TFrameBid frame(nullptr, QStringLiteral("0"));
         frame.SetBackgroundFill(true);
-        frame.ReadAhead(kLogin);
+        const BidListReadInput input = StartupListInput(IniFile());
+        frame.AdoptReadAhead(input, StartEarlyBidListRead(Tessaly::DatabaseFilePath(), input), Db::MainChangeStamp());
         QTRY_VERIFY(frame.ReadAheadDone());
+        if (meanwhile == QLatin1String("older"))
+            exec(QStringLiteral("PRAGMA user_version=%1").arg(layout));
 
         if (meanwhile == QLatin1String("main")) {
             insertAuction(QStringLiteral("late"), QStringLiteral("new"), QStringLiteral("1"));
@@ -683,14 +696,43 @@ private slots:
         QVERIFY(!frame.HasReadAhead());
     }
 
-    // Inside a transaction (a merge under way) nothing is read ahead: what
-    // the read would see may yet be undone.
+    // Rows read ahead with the stored order and no icons show with the
+    // frame's own order and icons.
+    void readAheadRowsTakeTheFramesOrderAndIcons()
+    {
+        insertAuction(QStringLiteral("r1"), QStringLiteral("one"), QStringLiteral("1"));
+        insertAuction(QStringLiteral("r2"), QStringLiteral("two"), QStringLiteral("2"));
+        exec(QStringLiteral("UPDATE T_BidData SET IconFilePath='mark.ico' WHERE Aid='r2'"));
+        {
+            IniFile ini;
+            ini.WriteString(QStringLiteral("Main"), QStringLiteral("LoginId"), kLogin);
+        }
+        TFrameBid frame(nullptr, QStringLiteral("0"));
+        frame.SetBackgroundFill(true);
+        const BidListReadInput input = StartupListInput(IniFile());
+        QCOMPARE(input.sortColumn, 0);
+        QVERIFY(!input.sortDescending);
+        frame.AdoptReadAhead(input, StartEarlyBidListRead(Tessaly::DatabaseFilePath(), input), Db::MainChangeStamp());
+        frame.setIcons({QIcon()}, {{QStringLiteral("mark.ico"), 0}});
+        sortBy(frame, 1, true);   // auction ID, descending
+        frame.setLoginId(kLogin);
+        frame.RunSearch();
+        QTRY_VERIFY(!frame.isFilling());
+        QVERIFY(!frame.HasReadAhead());
+        QCOMPARE(aidOrder(frame), (QStringList{QStringLiteral("r2"), QStringLiteral("r1")}));
+        QCOMPARE(frame.model()->row(0).icon, 0);
+        QCOMPARE(frame.model()->row(1).icon, -1);
+    }
+
+    // Inside a transaction (a merge under way) nothing is taken ahead: what
+    // the read saw may yet be undone.
     void noReadAheadInsideATransaction()
     {
         TFrameBid frame(nullptr, QStringLiteral("0"));
         frame.SetBackgroundFill(true);
+        const BidListReadInput input = StartupListInput(IniFile());
         QVERIFY(Db::MainConnection().transaction());
-        frame.ReadAhead(kLogin);
+        frame.AdoptReadAhead(input, StartBidListRead(input), Db::MainChangeStamp());
         QVERIFY(Db::MainConnection().rollback());
         QVERIFY(!frame.HasReadAhead());
     }

@@ -5,6 +5,7 @@
 #include "core/StoredColor.h"
 #include "site/CookieStore.h"
 #include "site/PasswordStore.h"
+#include "storage/BidListRead.h"
 #include "storage/Database.h"
 #include "storage/IniFile.h"
 #include "storage/LoginIdTable.h"
@@ -124,10 +125,13 @@ Settings::PlacementDefaults FirstStartPlacement()
 TFormNavi::TFormNavi(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FormNavi"));
+    // The list the start will most likely show is read while the window is
+    // built (it shows once the site has named the account).
+    m_startupList = StartupListInput(IniFile());
+    if (!m_startupList.query.sql.isEmpty())
+        m_startupRead = StartEarlyBidListRead(Tessaly::DatabaseFilePath(), m_startupList);
     setWindowTitle(QString::fromLatin1(Tessaly::ApplicationTitle));
-    const QIcon appIcon(QStringLiteral(":/icons/tessaly.png"));
-    if (!appIcon.isNull())
-        setWindowIcon(appIcon);
+    // The window's icon is the application's (set once at start).
 
     m_actions = new MainActions(this);
     m_bars = new MainToolBars(this, *m_actions);
@@ -691,10 +695,12 @@ void TFormNavi::FormShow()
 
     m_bars->ComboBoxLoginId->setEditText(ini.ReadString(kMain, QStringLiteral("LoginId"), QString()));
     SetNaviFontSize(ini.ReadInteger(kMain, QStringLiteral("FontSize"), 12));
-    // The list of the account last used is read while the window is painted
-    // and the site is asked who is logged in; it shows only if the site names
-    // that account.
-    w.FrameBidMain->ReadAhead(m_bars->ComboBoxLoginId->currentText());
+    // The list of the account last used, read while the window was built, is
+    // shown only if the site names that account. Nothing wrote to the file
+    // between that read and this stamp: the main connection opened just now,
+    // a file that needed an upgrade was not read, and no other instance runs.
+    w.FrameBidMain->AdoptReadAhead(m_startupList, m_startupRead, Db::MainChangeStamp());
+    m_startupRead = QFuture<BidListRead>();
 
     // Is a newer version published? The answer comes while the start goes on.
     m_updates->Start();

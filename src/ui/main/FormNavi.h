@@ -15,6 +15,7 @@
 #include <atomic>
 #include <memory>
 
+#include "storage/BidListRead.h"
 #include "storage/LoginIdTable.h"
 #include "storage/MainWindowSettings.h"
 #include "ui/main/ShellPort.h"
@@ -222,6 +223,10 @@ private:
     QMap<int, QWidget *> m_tabPages;      // tab ID -> page (main tab under 0)
     QMap<int, bool> m_tabListLoaded;
     bool m_databaseOpen = false;
+    // The start's read of the list it will most likely show (until the
+    // main list's frame adopts it).
+    BidListReadInput m_startupList;
+    QFuture<BidListRead> m_startupRead;
     bool m_shown = false;
     bool m_idleDone = false;
     bool m_startupDone = false;

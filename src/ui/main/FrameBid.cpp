@@ -14,6 +14,7 @@
 #include "core/Constants.h"
 #include "core/ListSearch.h"
 #include "core/TextUtils.h"
+#include "storage/BidListRead.h"
 #include "storage/BidWorkflowTable.h"
 #include "storage/IniFile.h"
 
@@ -24,8 +25,6 @@
 #include <QEvent>
 #include <QFrame>
 #include <QFutureWatcher>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -131,120 +130,24 @@ void TFrameBid::FillList()
     FillList(BuildListQuery(m_tabId, QString(), QString(), QString(), 2, 2, 2, 2, 2));
 }
 
-// Rows of a list read, ready for the model: icons mapped, in the list's sort
-// order, with the auctions whose end time is missing.
-struct TFrameBid::FillResult
-{
-    QVector<BidListRow> rows;
-    QQueue<QString> missingEndTimes;
-    QString error;
-};
-
-// Everything a read depends on: two reads with equal inputs of unchanged
-// stored data give the same rows.
-struct TFrameBid::FillInput
-{
-    BidListQuery query;
-    QHash<QString, int> icons;
-    int column = 0;
-    bool descending = false;
-    bool comma = false;
-
-    bool operator==(const FillInput &o) const
-    {
-        return query.sql == o.query.sql && query.bindings == o.query.bindings && query.tabId == o.query.tabId
-            && icons == o.icons && column == o.column && descending == o.descending && comma == o.comma;
-    }
-};
-
 struct TFrameBid::ReadAheadState
 {
-    FillInput input;
+    BidListReadInput input;
     Db::ChangeStamp stamp;
-    QFuture<FillResult> read;
+    QFuture<BidListRead> read;
 };
 
-namespace {
-
-using ReadList = TFrameBid::FillResult;
-
-ReadList readList(const std::function<QVector<BidListRow>()> &load, const QHash<QString, int> &iconOfPath,
-                  int sortColumn, bool sortDescending)
+BidListReadInput TFrameBid::fillInput(const BidListQuery &query) const
 {
-    ReadList read;
-    try {
-        read.rows = load();
-    } catch (const std::exception &e) {
-        read.error = QString::fromUtf8(e.what());
-        return read;
-    }
-    for (BidListRow &r : read.rows)
-        r.icon = iconOfPath.value(r.iconPath, -1);
-    BidListModel::SortRows(read.rows, sortColumn, sortDescending);
-    for (const BidListRow &r : read.rows)
-        if (r.sub[BidColumn::EndTime].isEmpty())
-            read.missingEndTimes.enqueue(r.sub[BidColumn::Aid]);
-    return read;
+    return BidListReadInput{query, m_iconIndexOfPath, m_sortColumn, m_sortDescending, m_priceComma};
 }
 
-// The threads lists are read on in the background (one is enough: a newer
-// read replaces an older one; the second serves a read ahead that is not
-// taken over).
-QThreadPool *fillPool()
-{
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(2);
-        return p;
-    }();
-    return pool;
-}
-
-} // namespace
-
-TFrameBid::FillInput TFrameBid::fillInput(const BidListQuery &query) const
-{
-    return FillInput{query, m_iconIndexOfPath, m_sortColumn, m_sortDescending, m_priceComma};
-}
-
-namespace {
-
-// Read, mapped and sorted on another thread with a connection of its own.
-QFuture<ReadList> startRead(const BidListQuery &query, const QHash<QString, int> &icons, int column,
-                            bool descending, bool comma)
-{
-    return QtConcurrent::run(fillPool(), [query, icons, column, descending, comma] {
-        ReadList read;
-        try {
-            Db::WithReadConnection([&](const QSqlDatabase &db) {
-                read = readList([&] { return LoadBidRows(db, query, comma); }, icons, column, descending);
-            });
-        } catch (const std::exception &e) {
-            read.error = QString::fromUtf8(e.what());
-        }
-        return read;
-    });
-}
-
-} // namespace
-
-void TFrameBid::ReadAhead(const QString &loginId)
+void TFrameBid::AdoptReadAhead(const BidListReadInput &input, const QFuture<BidListRead> &read, Db::ChangeStamp stamp)
 {
     DropReadAhead();
-    if (!m_backgroundFill || loginId.isEmpty())
+    if (!m_backgroundFill || !stamp.valid() || input.query.sql.isEmpty())
         return;
-    // The stamp comes first: a change committed before the read begins
-    // moves it as well, so such rows are never taken over.
-    auto ahead = std::make_unique<ReadAheadState>();
-    ahead->stamp = Db::MainChangeStamp();
-    if (!ahead->stamp.valid())
-        return;
-    ahead->input = fillInput(::BuildListQuery(loginId, QStringLiteral("0"), searchSellerText(), searchAuctionIdText(),
-                                              searchTitleText(), searchFlagFilter(0), searchFlagFilter(1),
-                                              searchFlagFilter(2), searchFlagFilter(3), searchFlagFilter(4)));
-    const FillInput &in = ahead->input;
-    ahead->read = startRead(in.query, in.icons, in.column, in.descending, in.comma);
-    m_readAhead = std::move(ahead);
+    m_readAhead.reset(new ReadAheadState{input, stamp, read});
 }
 
 bool TFrameBid::ReadAheadDone() const
@@ -269,29 +172,39 @@ void TFrameBid::FillList(const BidListQuery &query)
     if (!naviTabActive())
         emit fillProgress(0, 1);
 
-    const FillInput input = fillInput(query);
+    const BidListReadInput input = fillInput(query);
     if (!m_backgroundFill) {
-        applyFill(generation, readList([&] { return LoadBidRows(query, input.comma); }, input.icons, input.column,
-                                       input.descending));
+        applyFill(generation, ReadBidList([&] { return LoadBidRows(query, input.priceWithSeparators); }, input));
         return;
     }
-    // The window answers while the rows are read; the model changes once.
-    // A read ahead of this very list serves once.
-    const bool askedAhead = m_readAhead && m_readAhead->input == input;
-    const QFuture<ReadList> read = askedAhead && m_readAhead->stamp == Db::MainChangeStamp()
-        ? m_readAhead->read
-        : startRead(query, input.icons, input.column, input.descending, input.comma);
-    if (askedAhead)
+    // The window answers while the rows are read; the model changes once. A
+    // read ahead of these very rows serves once, when nothing was stored
+    // since it began and it did not fail.
+    auto *watcher = new QFutureWatcher<BidListRead>(this);
+    std::shared_ptr<ReadAheadState> ahead;
+    if (m_readAhead && m_readAhead->input.sameRows(input)) {
+        if (m_readAhead->stamp == Db::MainChangeStamp())
+            ahead = std::move(m_readAhead);
         m_readAhead.reset();
-    auto *watcher = new QFutureWatcher<ReadList>(this);
-    connect(watcher, &QFutureWatcher<ReadList>::finished, this, [this, watcher, generation] {
+    }
+    connect(watcher, &QFutureWatcher<BidListRead>::finished, this, [this, watcher, generation, ahead] {
         watcher->deleteLater();
-        applyFill(generation, watcher->result());
+        BidListRead read = watcher->result();
+        if (ahead && !read.error.isEmpty()) {
+            // The read ahead failed (a file of an older layout, say): read
+            // the ordinary way.
+            if (generation == m_fillGeneration)
+                FillList(m_fillQuery);
+            return;
+        }
+        if (ahead)
+            ArrangeBidList(read, ahead->input, fillInput(m_fillQuery));
+        applyFill(generation, std::move(read));
     });
-    watcher->setFuture(read);
+    watcher->setFuture(ahead ? ahead->read : StartBidListRead(input));
 }
 
-void TFrameBid::applyFill(quint64 generation, FillResult read)
+void TFrameBid::applyFill(quint64 generation, BidListRead read)
 {
     if (generation != m_fillGeneration)
         return;   // a newer fill has taken over
@@ -311,6 +224,10 @@ void TFrameBid::applyFill(quint64 generation, FillResult read)
     m_applyingFill = true;
     m_model->setRows(std::move(read.rows));
     m_applyingFill = false;
+    // The rows are laid out at once: the scroll bar a long list needs is then
+    // in place before the list is painted, instead of making it paint twice.
+    if (m_list->isVisible())
+        m_list->doItemsLayout();
     m_missingEndTimes = std::move(read.missingEndTimes);
     m_selectedPriceSum = 0;
     updateSortIndicator();

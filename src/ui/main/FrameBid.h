@@ -16,16 +16,17 @@
 #include <QPointer>
 #include <QQueue>
 #include <QString>
-
-#include <memory>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 #include "core/BidColumns.h"
 #include "core/BidListModel.h"
 #include "storage/BidListQuery.h"
+#include "storage/BidListRead.h"
+#include "storage/Database.h"
 
 class QTreeView;
 class QLineEdit;
@@ -103,13 +104,13 @@ public:
     // A fill started meanwhile replaces the one under way.
     void FillList(const BidListQuery &query);
     void SetBackgroundFill(bool on) { m_backgroundFill = on; }
-    struct FillResult;
-    // Reads ahead, in the background, the list a search of this frame would
-    // show for `loginId` (the account the start expects). The next fill takes
-    // those rows over when it asks for exactly that list and nothing stored
-    // has changed since the read began; until then they wait (other fills
-    // leave them) or are dropped.
-    void ReadAhead(const QString &loginId);
+    // Adopts a read of `input` begun ahead (the start reads the list it will
+    // most likely show while the window is built), with a stamp of the stored
+    // data no later than the read's. The next fill takes those rows over,
+    // with this frame's icons and order, when it asks for exactly that list
+    // and nothing stored has changed since the stamp; until then they wait
+    // (other fills leave them) or are dropped.
+    void AdoptReadAhead(const BidListReadInput &input, const QFuture<BidListRead> &read, Db::ChangeStamp stamp);
     void DropReadAhead();
     bool HasReadAhead() const { return m_readAhead != nullptr; }
     bool ReadAheadDone() const;
@@ -302,11 +303,10 @@ private:
     bool m_changedDuringFill = false;
     bool m_applyingFill = false;
     BidListQuery m_fillQuery;
-    struct FillInput;
     struct ReadAheadState;
-    std::unique_ptr<ReadAheadState> m_readAhead;
-    FillInput fillInput(const BidListQuery &query) const;
-    void applyFill(quint64 generation, FillResult read);
+    std::shared_ptr<ReadAheadState> m_readAhead;
+    BidListReadInput fillInput(const BidListQuery &query) const;
+    void applyFill(quint64 generation, BidListRead read);
     int m_fillTotal = 0;
     qint64 m_selectedPriceSum = 0;
     QPersistentModelIndex m_pendingRow;

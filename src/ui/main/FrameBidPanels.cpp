@@ -38,6 +38,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QProxyStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -50,6 +51,33 @@
 namespace {
 
 const QString kMain = QString::fromLatin1(Tessaly::SectionMain);
+
+// A tighter gap between mark and text keeps the five flag groups within an
+// 800-pixel window. One style for all the radio buttons (a style sheet on the
+// groups would cost a style of its own for each).
+QStyle *compactRadioStyle()
+{
+    class CompactRadioStyle : public QProxyStyle
+    {
+    public:
+        using QProxyStyle::QProxyStyle;
+        int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+        {
+            return metric == PM_RadioButtonLabelSpacing ? 3 : QProxyStyle::pixelMetric(metric, option, widget);
+        }
+        // Mark, gap and text, nothing around them.
+        QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contents,
+                               const QWidget *widget) const override
+        {
+            if (type != CT_RadioButton)
+                return QProxyStyle::sizeFromContents(type, option, contents, widget);
+            return QSize(pixelMetric(PM_ExclusiveIndicatorWidth, option, widget) + 3 + contents.width(),
+                         std::max(pixelMetric(PM_ExclusiveIndicatorHeight, option, widget), contents.height()));
+        }
+    };
+    static QStyle *const style = new CompactRadioStyle(QApplication::style()->name());
+    return style;
+}
 const QColor kUnfocusedSelection(0xAA, 0xAA, 0xAA);
 
 } // namespace
@@ -243,15 +271,13 @@ void TFrameBid::buildSearchPanel()
     for (int g = 0; g < 5; ++g) {
         auto *box = new QGroupBox(titles.at(g));
         box->setObjectName(names.at(g));
-        // A tighter gap between mark and text keeps the five groups within an
-        // 800-pixel window.
-        box->setStyleSheet(QStringLiteral("QRadioButton { spacing: 3px; }"));
         auto *boxLayout = new QHBoxLayout(box);
         boxLayout->setContentsMargins(2, 0, 2, 0);
         boxLayout->setSpacing(0);
         m_flagGroups[g] = new QButtonGroup(box);
         for (int i = 0; i < 3; ++i) {
             auto *rb = new QRadioButton(items.at(i));
+            rb->setStyle(compactRadioStyle());
             boxLayout->addWidget(rb);
             m_flagGroups[g]->addButton(rb, i);
         }

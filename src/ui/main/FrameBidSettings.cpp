@@ -14,6 +14,7 @@
 #include "core/Constants.h"
 #include "core/ListSearch.h"
 #include "core/TextUtils.h"
+#include "storage/BidListRead.h"
 #include "storage/IniFile.h"
 
 #include <QAbstractTableModel>
@@ -64,21 +65,18 @@ void TFrameBid::LoadFrameSettings()
         m_list->setColumnWidth(c, ini.ReadInteger(kMain, QStringLiteral("ListViewBidColWidth%1").arg(c), 120));
     for (int c = 0; c < 6; ++c)
         m_naviList->setColumnWidth(c, ini.ReadInteger(kMain, QStringLiteral("ListViewBidNaviColWidth%1").arg(c), 120));
-    m_sortColumn = std::clamp(ini.ReadInteger(kMain, QStringLiteral("SortColumnBid"), 0), 0,
-                              BidListModel::ColumnCount - 1);
-    m_sortDescending = ini.ReadInteger(kMain, QStringLiteral("SortTypeBid"), 0) != 0;
+    const StoredBidListView view = StoredBidListView::Read(ini);
+    m_sortColumn = view.sortColumn;
+    m_sortDescending = view.sortDescending;
     m_naviSortColumn = std::clamp(ini.ReadInteger(kMain, QStringLiteral("SortColumnBidNavi"), 0), 0, 5);
     m_naviSortDescending = ini.ReadInteger(kMain, QStringLiteral("SortTypeBidNavi"), 0) != 0;
     updateSortIndicator();
 
-    m_editSearchId->setText(ini.ReadString(kMain, QStringLiteral("SearchBidAuctionId"), QString()));
-    m_editSearchTitle->setText(ini.ReadString(kMain, QStringLiteral("SearchBidTitle"), QString()));
-    m_editSearchName->setText(ini.ReadString(kMain, QStringLiteral("SearchBidName"), QString()));
-    const QStringList flagKeys = {QStringLiteral("SearchFirstMail"), QStringLiteral("SearchPaymentMail"),
-                                  QStringLiteral("SearchSendingMail"), QStringLiteral("SearchEvaluationFlg"),
-                                  QStringLiteral("SearchEndFlg")};
+    m_editSearchId->setText(view.auctionId);
+    m_editSearchTitle->setText(view.title);
+    m_editSearchName->setText(view.seller);
     for (int g = 0; g < 5; ++g)
-        setSearchFlagFilter(g, ini.ReadInteger(kMain, flagKeys.at(g), 2));
+        setSearchFlagFilter(g, view.flagFilters[g]);
 
     m_naviPanelHeight = std::max(20, ini.ReadInteger(kMain, QStringLiteral("BidNaviPanelHeight"), 130));
     m_naviListWidth = std::max(20, ini.ReadInteger(kMain, QStringLiteral("BidNaviPanelList"), 350));
@@ -104,18 +102,17 @@ void TFrameBid::SaveFrameSettings() const
         ini.WriteInteger(kMain, QStringLiteral("ListViewBidColWidth%1").arg(c), m_list->columnWidth(c));
     for (int c = 0; c < 6; ++c)
         ini.WriteInteger(kMain, QStringLiteral("ListViewBidNaviColWidth%1").arg(c), m_naviList->columnWidth(c));
-    ini.WriteInteger(kMain, QStringLiteral("SortColumnBid"), m_sortColumn);
-    ini.WriteInteger(kMain, QStringLiteral("SortTypeBid"), m_sortDescending ? 1 : 0);
+    StoredBidListView view;
+    view.sortColumn = m_sortColumn;
+    view.sortDescending = m_sortDescending;
+    view.auctionId = m_editSearchId->text();
+    view.title = m_editSearchTitle->text();
+    view.seller = m_editSearchName->text();
+    for (int g = 0; g < 5; ++g)
+        view.flagFilters[g] = searchFlagFilter(g);
+    view.Write(ini);
     ini.WriteInteger(kMain, QStringLiteral("SortColumnBidNavi"), m_naviSortColumn);
     ini.WriteInteger(kMain, QStringLiteral("SortTypeBidNavi"), m_naviSortDescending ? 1 : 0);
-    ini.WriteString(kMain, QStringLiteral("SearchBidAuctionId"), m_editSearchId->text());
-    ini.WriteString(kMain, QStringLiteral("SearchBidTitle"), m_editSearchTitle->text());
-    ini.WriteString(kMain, QStringLiteral("SearchBidName"), m_editSearchName->text());
-    const QStringList flagKeys = {QStringLiteral("SearchFirstMail"), QStringLiteral("SearchPaymentMail"),
-                                  QStringLiteral("SearchSendingMail"), QStringLiteral("SearchEvaluationFlg"),
-                                  QStringLiteral("SearchEndFlg")};
-    for (int g = 0; g < 5; ++g)
-        ini.WriteInteger(kMain, flagKeys.at(g), searchFlagFilter(g));
     ini.WriteBool(kMain, QStringLiteral("BidSearchPanel"), m_searchExpanded);
     ini.WriteBool(kMain, QStringLiteral("BidListFindPanel"), m_findVisible);
     ini.WriteBool(kMain, QStringLiteral("MemoWritePanel"), m_memoVisible);

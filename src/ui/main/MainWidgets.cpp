@@ -26,6 +26,29 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+// The page control's tabs are 24 pixels high. (A style sheet would say so
+// too, but it would restyle every widget on the pages, at each start.)
+class PageTabBar : public QTabBar
+{
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        QSize size = QTabBar::tabSizeHint(index);
+        size.setHeight(24);
+        return size;
+    }
+};
+
+class PageControl : public QTabWidget
+{
+public:
+    explicit PageControl(QWidget *parent) : QTabWidget(parent) { setTabBar(new PageTabBar); }
+};
+
+} // namespace
+
 MainWidgets::MainWidgets(QMainWindow *window, MainActions &actions) : QObject(window), m_window(window)
 {
     BuildCentralArea(actions);
@@ -137,9 +160,8 @@ void MainWidgets::BuildCentralArea(MainActions &a)
     {
         auto *col = new QVBoxLayout(PanelMain);
         col->setContentsMargins(0, 0, 0, 0);
-        PageControlMain = new QTabWidget(PanelMain);
+        PageControlMain = new PageControl(PanelMain);
         PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
-        PageControlMain->setStyleSheet(QStringLiteral("QTabBar::tab { height: 24px; }"));
         // The tab row's pop-up menu and drops belong to the list tabs' controller.
         PageControlMain->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
         col->addWidget(PageControlMain);
