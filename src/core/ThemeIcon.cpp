@@ -86,6 +86,12 @@ QIcon Bundled(const QString &name)
 
 QIcon Named(const QString &name)
 {
+    // "hicolor" is what a desktop without a theme of its own falls back to:
+    // it holds programs' own icons, not those of commands, so it is not asked
+    // (reading its large index would cost every start a few milliseconds).
+    const QString theme = QIcon::themeName();
+    if (theme.isEmpty() || theme == QLatin1String("hicolor"))
+        return Bundled(name);
     return QIcon::fromTheme(name, Bundled(name));
 }
 

@@ -2,7 +2,8 @@
 // Pictures of commands and tree nodes. The desktop's icon theme comes first,
 // by freedesktop icon name, so the program looks like the rest of the
 // desktop; where the theme has no such icon, or the desktop has no theme, the
-// copy bundled with the program stands in. The bundled pictures are SVG and
+// copy bundled with the program stands in (also where the desktop names no
+// theme but the common "hicolor" one). The bundled pictures are SVG and
 // stay sharp at any screen scale.
 #include <QIcon>
 #include <QString>

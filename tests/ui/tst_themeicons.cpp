@@ -56,6 +56,15 @@ private slots:
         QImage red(16, 16, QImage::Format_ARGB32);
         red.fill(kThemeRed);
         QVERIFY(red.save(root.filePath(QStringLiteral("tessaly-test/16x16/actions/edit-find.png"))));
+        // "hicolor", the theme of desktops without one of their own, with a
+        // red "edit-find" as well.
+        QVERIFY(root.mkpath(QStringLiteral("hicolor/16x16/actions")));
+        QFile hicolor(root.filePath(QStringLiteral("hicolor/index.theme")));
+        QVERIFY(hicolor.open(QIODevice::WriteOnly));
+        hicolor.write("[Icon Theme]\nName=Hicolor\nDirectories=16x16/actions\n\n"
+                      "[16x16/actions]\nSize=16\nType=Threshold\n");
+        hicolor.close();
+        QVERIFY(red.save(root.filePath(QStringLiteral("hicolor/16x16/actions/edit-find.png"))));
         QIcon::setThemeSearchPaths({m_themes.path()});
     }
 
@@ -67,6 +76,7 @@ private slots:
         QTest::newRow("the theme has it") << "tessaly-test" << "edit-find" << true;
         QTest::newRow("the theme lacks it") << "tessaly-test" << "edit-rename" << false;
         QTest::newRow("no theme on the desktop") << "no-such-theme" << "edit-find" << false;
+        QTest::newRow("only the common hicolor theme") << "hicolor" << "edit-find" << false;
     }
     void themeFirstThenBundled()
     {
