@@ -147,6 +147,11 @@ QVector<BidListRow> LoadBidRows(const BidListQuery &query, bool priceWithSeparat
 
 QVector<BidListRow> LoadBidRows(const QSqlDatabase &db, const BidListQuery &query, bool priceWithSeparators)
 {
+    return LoadBidRows(SqliteHandle(db), query, priceWithSeparators);
+}
+
+QVector<BidListRow> LoadBidRows(sqlite3 *db, const BidListQuery &query, bool priceWithSeparators)
+{
     // The auctions come in the order of their IDs, and so do the message
     // counts of the login: the counts are joined by walking both at once.
     ReadStatement bids(db, query.sql + QStringLiteral(" ORDER BY T_BidData.Aid"));

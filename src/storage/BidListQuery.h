@@ -13,6 +13,8 @@
 
 #include "core/BidListModel.h"
 
+struct sqlite3;
+
 struct BidListQuery
 {
     QString sql;                                   // SQL text with named placeholders
@@ -38,8 +40,10 @@ BidListQuery BuildViewerQuery(const QString &loginId, ViewerRows rows, const QSt
 // database order. The price is given with thousands separators when asked.
 // Throws Db::DatabaseError when the statement fails.
 QVector<BidListRow> LoadBidRows(const BidListQuery &query, bool priceWithSeparators);
-// The same on another connection (a read on another thread).
+// The same on another connection (a read on another thread), also one opened
+// with SQLite itself.
 QVector<BidListRow> LoadBidRows(const QSqlDatabase &db, const BidListQuery &query, bool priceWithSeparators);
+QVector<BidListRow> LoadBidRows(sqlite3 *db, const BidListQuery &query, bool priceWithSeparators);
 
 // One message of an auction's navi, as its per-auction list shows it: icon 3
 // for a message the user sent, else 1 when opened and 0 when unopened;

@@ -6,12 +6,15 @@
 #include "storage/Database.h"
 #include "storage/IniFile.h"
 #include "storage/MainWindowSettings.h"
+#include "storage/ReadStatement.h"
 
-#include <QSqlQuery>
+#include <QFile>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -116,27 +119,68 @@ QFuture<BidListRead> StartEarlyBidListRead(const QString &path, const BidListRea
             read.error = QStringLiteral("no list to read");
             return read;
         }
+        // SQLite alone (the Qt layer wants the application object, which may
+        // not exist yet); read-only, so a missing file is not created.
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            read.error = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_close(db);
+            return read;
+        }
+        sqlite3_busy_timeout(db, 5000);
+        // The layout check and the rows come from one snapshot.
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         try {
-            Db::WithReadConnection([&](const QSqlDatabase &db) {
-                // The layout check and the rows come from one snapshot.
-                QSqlDatabase reader = db;
-                reader.transaction();
-                QSqlQuery version(reader);
-                if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()
-                    || version.value(0).toInt() != Db::CurrentLayoutVersion()) {
-                    read.error = QStringLiteral("the file's layout is not the current one");
-                } else {
-                    version.finish();
-                    read = ReadBidList([&] { return LoadBidRows(db, in.query, in.priceWithSeparators); }, in);
-                }
-                version = QSqlQuery();
-                reader.rollback();
-            }, path);
+            ReadStatement version(db, QStringLiteral("PRAGMA user_version"));
+            if (!version.next() || version.integer(0) != Db::CurrentLayoutVersion())
+                read.error = QStringLiteral("the file's layout is not the current one");
         } catch (const std::exception &e) {
             read.error = QString::fromUtf8(e.what());
         }
+        if (read.error.isEmpty())
+            read = ReadBidList([&] { return LoadBidRows(db, in.query, in.priceWithSeparators); }, in);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
         return read;
     });
+}
+
+namespace {
+
+struct StartupRead
+{
+    bool begun = false;
+    BidListReadInput input;
+    QFuture<BidListRead> read;
+};
+
+StartupRead &startupRead()
+{
+    static StartupRead read;
+    return read;
+}
+
+} // namespace
+
+void BeginStartupListRead(const QString &databasePath)
+{
+    StartupRead &s = startupRead();
+    s = StartupRead();
+    s.begun = true;
+    s.input = StartupListInput(IniFile());
+    if (!s.input.query.sql.isEmpty())
+        s.read = StartEarlyBidListRead(databasePath, s.input);
+}
+
+bool TakeStartupListRead(BidListReadInput *input, QFuture<BidListRead> *read)
+{
+    StartupRead &s = startupRead();
+    if (!s.begun)
+        return false;
+    *input = s.input;
+    *read = s.read;
+    s = StartupRead();
+    return true;
 }
 
 StoredBidListView StoredBidListView::Read(const IniFile &ini)

@@ -48,10 +48,15 @@ void ArrangeBidList(BidListRead &read, const BidListReadInput &made, const BidLi
 // keys the list frame restores) and the price setting. No query (empty SQL)
 // when no account was used. Its icons are unknown until the window maps them.
 BidListReadInput StartupListInput(const IniFile &ini);
-// Reads it from the data file at `path` before the main database is open, and
-// only when the file's layout is the current one (an older file is upgraded
-// first): otherwise the read ends at once with an error.
+// Reads it from the data file at `path` before the main database is open (the
+// application object need not exist yet), and only when the file's layout is
+// the current one (an older file is upgraded first): otherwise the read ends
+// at once with an error.
 QFuture<BidListRead> StartEarlyBidListRead(const QString &path, const BidListReadInput &in);
+// The program begins that read first thing; the window takes it over once.
+// Take is false when none was begun (the window then begins its own).
+void BeginStartupListRead(const QString &databasePath);
+bool TakeStartupListRead(BidListReadInput *input, QFuture<BidListRead> *read);
 
 // The search and order the list frame stores in the "Main" section.
 struct StoredBidListView

@@ -7,11 +7,18 @@
 
 #include <sqlite3.h>
 
-ReadStatement::ReadStatement(const QSqlDatabase &db, const QString &sql) : m_sql(sql)
+sqlite3 *SqliteHandle(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        m_db = *static_cast<sqlite3 *const *>(handle.constData());
+        return *static_cast<sqlite3 *const *>(handle.constData());
+    return nullptr;
+}
+
+ReadStatement::ReadStatement(const QSqlDatabase &db, const QString &sql) : ReadStatement(SqliteHandle(db), sql) {}
+
+ReadStatement::ReadStatement(sqlite3 *db, const QString &sql) : m_db(db), m_sql(sql)
+{
     if (!m_db)
         throw Db::DatabaseError(QStringLiteral("SQL文を準備できません: %1").arg(sql).toStdString());
     const QByteArray utf8 = sql.toUtf8();

@@ -10,11 +10,17 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// The SQLite connection under a connection the Qt layer opened (null when
+// there is none).
+sqlite3 *SqliteHandle(const QSqlDatabase &db);
+
 class ReadStatement
 {
 public:
-    // Prepares `sql` on `db`. Throws Db::DatabaseError when it cannot.
+    // Prepares `sql` on `db` (or on a connection opened with SQLite itself).
+    // Throws Db::DatabaseError when it cannot.
     ReadStatement(const QSqlDatabase &db, const QString &sql);
+    ReadStatement(sqlite3 *db, const QString &sql);
     ~ReadStatement();
     ReadStatement(const ReadStatement &) = delete;
     ReadStatement &operator=(const ReadStatement &) = delete;

@@ -15,7 +15,7 @@ void foldNoCase(const char *bytes, int size, std::string *key)
 
 } // namespace
 
-SellerNames::SellerNames(const QSqlDatabase &db)
+SellerNames::SellerNames(sqlite3 *db)
 {
     // In ID order: the names of one ID follow each other.
     ReadStatement q(db, QStringLiteral("SELECT Id,Name FROM T_DisplayMaster WHERE Id IS NOT NULL ORDER BY Id"));

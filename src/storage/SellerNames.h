@@ -1,5 +1,5 @@
 #pragma once
-#include <QSqlDatabase>
+struct sqlite3;
 #include <QString>
 
 #include <string>
@@ -23,7 +23,7 @@ public:
     };
 
     // Reads every seller of T_DisplayMaster on `db`.
-    explicit SellerNames(const QSqlDatabase &db);
+    explicit SellerNames(sqlite3 *db);
     // The seller of a row's stored seller ID (UTF-8 text).
     const Seller &find(const char *id, int size);
     const QString &name(int at) const { return m_names[size_t(at)]; }

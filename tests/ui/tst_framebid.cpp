@@ -724,6 +724,21 @@ private slots:
         QCOMPARE(frame.model()->row(1).icon, -1);
     }
 
+    // The early read of a data folder without its file fails and leaves no
+    // file behind (the window then creates it the ordinary way).
+    void earlyReadOfAMissingFileCreatesNone()
+    {
+        IniFile ini;
+        ini.WriteString(QStringLiteral("Main"), QStringLiteral("LoginId"), kLogin);
+        const BidListReadInput input = StartupListInput(IniFile());
+        const QString missing = m_dir.filePath(QStringLiteral("absent/Tessaly.db"));
+        QFuture<BidListRead> read = StartEarlyBidListRead(missing, input);
+        read.waitForFinished();
+        QVERIFY(!read.result().error.isEmpty());
+        QVERIFY(read.result().rows.isEmpty());
+        QVERIFY(!QFile::exists(missing));
+    }
+
     // Inside a transaction (a merge under way) nothing is taken ahead: what
     // the read saw may yet be undone.
     void noReadAheadInsideATransaction()

@@ -127,9 +127,10 @@ TFormNavi::TFormNavi(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("FormNavi"));
     // The list the start will most likely show is read while the window is
     // built (it shows once the site has named the account).
-    m_startupList = StartupListInput(IniFile());
-    if (!m_startupList.query.sql.isEmpty())
-        m_startupRead = StartEarlyBidListRead(Tessaly::DatabaseFilePath(), m_startupList);
+    if (!TakeStartupListRead(&m_startupList, &m_startupRead)) {
+        BeginStartupListRead(Tessaly::DatabaseFilePath());
+        TakeStartupListRead(&m_startupList, &m_startupRead);
+    }
     setWindowTitle(QString::fromLatin1(Tessaly::ApplicationTitle));
     // The window's icon is the application's (set once at start).
 
@@ -698,7 +699,8 @@ void TFormNavi::FormShow()
     // The list of the account last used, read while the window was built, is
     // shown only if the site names that account. Nothing wrote to the file
     // between that read and this stamp: the main connection opened just now,
-    // a file that needed an upgrade was not read, and no other instance runs.
+    // a file that needed an upgrade was not read, the demonstration's data
+    // was written before the read, and no other instance runs.
     w.FrameBidMain->AdoptReadAhead(m_startupList, m_startupRead, Db::MainChangeStamp());
     m_startupRead = QFuture<BidListRead>();
 

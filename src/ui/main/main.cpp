@@ -1,6 +1,7 @@
 #include "core/Constants.h"
 #include "core/EventWait.h"
 #include "core/SingleInstance.h"
+#include "storage/BidListRead.h"
 #include "ui/main/DemoMode.h"
 #include "ui/main/FormNavi.h"
 #include "ui/main/TrayController.h"
@@ -59,6 +60,11 @@ int main(int argc, char **argv)
     // the working directory itself, or the desktop's place for a start from
     // the launcher.
     const QString dataFolderError = Tessaly::EnterDataFolder(argc, argv);
+    // The list the start will most likely show is read from here on, beside
+    // everything else the start does. (The demonstration first writes its
+    // data; the window reads after that.)
+    if (dataFolderError.isEmpty() && !DemoMode::Active())
+        BeginStartupListRead(Tessaly::DatabaseFilePath());
 
     QApplication app(argc, argv);
     app.setApplicationName(QString::fromLatin1(Tessaly::ApplicationTitle));
