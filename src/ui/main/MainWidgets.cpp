@@ -45,6 +45,27 @@ class PageControl : public QTabWidget
 {
 public:
     explicit PageControl(QWidget *parent) : QTabWidget(parent) { setTabBar(new PageTabBar); }
+
+protected:
+    // The tab row and the page area depend on the tab row's size and the
+    // control's own size only. Any change of size deep inside a page asks the
+    // control to lay itself out anew, and each time it would repaint all of
+    // itself and ask the same of every container around it: such a request
+    // is passed over while neither size has changed.
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::LayoutRequest) {
+            const QSize bar = tabBar()->sizeHint();
+            if (bar == m_laidBar && size() == m_laidSize)
+                return true;
+            m_laidBar = bar;
+            m_laidSize = size();
+        }
+        return QTabWidget::event(e);
+    }
+
+private:
+    QSize m_laidBar, m_laidSize;
 };
 
 } // namespace
