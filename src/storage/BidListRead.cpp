@@ -13,6 +13,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 #include <sqlite3.h>
 
@@ -111,9 +113,10 @@ BidListReadInput StartupListInput(const IniFile &ini)
     return in;
 }
 
-QFuture<BidListRead> StartEarlyBidListRead(const QString &path, const BidListReadInput &in)
+QFuture<BidListRead> StartEarlyBidListRead(const QString &path, const BidListReadInput &in,
+                                           std::shared_ptr<std::atomic_bool> stop)
 {
-    return QtConcurrent::run(listPool(), [path, in] {
+    return QtConcurrent::run(listPool(), [path, in, stop] {
         BidListRead read;
         if (in.query.sql.isEmpty()) {
             read.error = QStringLiteral("no list to read");
@@ -128,6 +131,12 @@ QFuture<BidListRead> StartEarlyBidListRead(const QString &path, const BidListRea
             return read;
         }
         sqlite3_busy_timeout(db, 5000);
+        // A stop asked for (the program ends before its window) ends the read
+        // within a few thousand steps of the engine.
+        if (stop)
+            sqlite3_progress_handler(
+                db, 4096, [](void *flag) { return static_cast<std::atomic_bool *>(flag)->load() ? 1 : 0; },
+                stop.get());
         // The layout check and the rows come from one snapshot.
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         try {
@@ -152,6 +161,7 @@ struct StartupRead
     bool begun = false;
     BidListReadInput input;
     QFuture<BidListRead> read;
+    std::shared_ptr<std::atomic_bool> stop;
 };
 
 StartupRead &startupRead()
@@ -168,8 +178,18 @@ void BeginStartupListRead(const QString &databasePath)
     s = StartupRead();
     s.begun = true;
     s.input = StartupListInput(IniFile());
+    s.stop = std::make_shared<std::atomic_bool>(false);
     if (!s.input.query.sql.isEmpty())
-        s.read = StartEarlyBidListRead(databasePath, s.input);
+        s.read = StartEarlyBidListRead(databasePath, s.input, s.stop);
+}
+
+void EndStartupListRead()
+{
+    StartupRead &s = startupRead();
+    if (s.stop)
+        s.stop->store(true);
+    s.read.waitForFinished();
+    s = StartupRead();
 }
 
 bool TakeStartupListRead(BidListReadInput *input, QFuture<BidListRead> *read)
@@ -179,7 +199,9 @@ bool TakeStartupListRead(BidListReadInput *input, QFuture<BidListRead> *read)
         return false;
     *input = s.input;
     *read = s.read;
-    s = StartupRead();
+    // The read stays known here, so that the program's end can still stop it.
+    s.begun = false;
+    s.input = BidListReadInput();
     return true;
 }
 

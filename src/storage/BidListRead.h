@@ -13,6 +13,9 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
+#include <memory>
+
 class IniFile;
 
 // What a read depends on: equal inputs over unchanged stored data give the
@@ -52,11 +55,15 @@ BidListReadInput StartupListInput(const IniFile &ini);
 // application object need not exist yet), and only when the file's layout is
 // the current one (an older file is upgraded first): otherwise the read ends
 // at once with an error.
-QFuture<BidListRead> StartEarlyBidListRead(const QString &path, const BidListReadInput &in);
+// Setting *stop ends the read early, with an error.
+QFuture<BidListRead> StartEarlyBidListRead(const QString &path, const BidListReadInput &in,
+                                           std::shared_ptr<std::atomic_bool> stop = nullptr);
 // The program begins that read first thing; the window takes it over once.
-// Take is false when none was begun (the window then begins its own).
+// Take is false when none was begun (the window then begins its own). End,
+// when the program ends, stops the read if it still runs and waits for it.
 void BeginStartupListRead(const QString &databasePath);
 bool TakeStartupListRead(BidListReadInput *input, QFuture<BidListRead> *read);
+void EndStartupListRead();
 
 // The search and order the list frame stores in the "Main" section.
 struct StoredBidListView

@@ -739,6 +739,33 @@ private slots:
         QVERIFY(!QFile::exists(missing));
     }
 
+    // A read asked to stop (the program ends before its window takes it)
+    // ends with an error and no rows; the program's end stops and waits for
+    // its own read, after which nothing is left to take.
+    void stoppedEarlyReadEnds()
+    {
+        QVERIFY(Db::MainConnection().transaction());
+        for (int k = 0; k < 3000; ++k)
+            insertAuction(QStringLiteral("s%1").arg(k), QStringLiteral("title"), QStringLiteral("1"));
+        QVERIFY(Db::MainConnection().commit());
+        {
+            IniFile ini;
+            ini.WriteString(QStringLiteral("Main"), QStringLiteral("LoginId"), kLogin);
+        }
+        const BidListReadInput input = StartupListInput(IniFile());
+        auto stop = std::make_shared<std::atomic_bool>(true);
+        QFuture<BidListRead> read = StartEarlyBidListRead(Tessaly::DatabaseFilePath(), input, stop);
+        read.waitForFinished();
+        QVERIFY(!read.result().error.isEmpty());
+        QVERIFY(read.result().rows.isEmpty());
+
+        BeginStartupListRead(Tessaly::DatabaseFilePath());
+        EndStartupListRead();
+        BidListReadInput taken;
+        QFuture<BidListRead> takenRead;
+        QVERIFY(!TakeStartupListRead(&taken, &takenRead));
+    }
+
     // Inside a transaction (a merge under way) nothing is taken ahead: what
     // the read saw may yet be undone.
     void noReadAheadInsideATransaction()

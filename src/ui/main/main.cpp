@@ -80,8 +80,10 @@ int main(int argc, char **argv)
     // One instance per user: a later start asks the running one to come to the
     // front and ends without a window of its own.
     SingleInstance guard;
-    if (!guard.TryAcquire())
+    if (!guard.TryAcquire()) {
+        EndStartupListRead();
         return 1;
+    }
 
     if (DemoMode::Active())
         DemoMode::Prepare();
@@ -111,6 +113,7 @@ int main(int argc, char **argv)
     } catch (...) {
         ShowException(QString());
     }
+    EndStartupListRead();
     guard.Release();
     return 0;
 }
