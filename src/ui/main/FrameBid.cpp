@@ -180,28 +180,38 @@ void TFrameBid::FillList(const BidListQuery &query)
     // The window answers while the rows are read; the model changes once. A
     // read ahead of these very rows serves once, when nothing was stored
     // since it began and it did not fail.
-    auto *watcher = new QFutureWatcher<BidListRead>(this);
     std::shared_ptr<ReadAheadState> ahead;
     if (m_readAhead && m_readAhead->input.sameRows(input)) {
         if (m_readAhead->stamp == Db::MainChangeStamp())
             ahead = std::move(m_readAhead);
         m_readAhead.reset();
     }
+    // Rows read ahead and already in show at once (no paint of the emptied
+    // list comes between).
+    if (ahead && ahead->read.isFinished()) {
+        finishFill(generation, ahead.get(), ahead->read.result());
+        return;
+    }
+    auto *watcher = new QFutureWatcher<BidListRead>(this);
     connect(watcher, &QFutureWatcher<BidListRead>::finished, this, [this, watcher, generation, ahead] {
         watcher->deleteLater();
-        BidListRead read = watcher->result();
-        if (ahead && !read.error.isEmpty()) {
-            // The read ahead failed (a file of an older layout, say): read
-            // the ordinary way.
-            if (generation == m_fillGeneration)
-                FillList(m_fillQuery);
-            return;
-        }
-        if (ahead)
-            ArrangeBidList(read, ahead->input, fillInput(m_fillQuery));
-        applyFill(generation, std::move(read));
+        finishFill(generation, ahead.get(), watcher->result());
     });
     watcher->setFuture(ahead ? ahead->read : StartBidListRead(input));
+}
+
+void TFrameBid::finishFill(quint64 generation, const ReadAheadState *ahead, BidListRead read)
+{
+    if (ahead && !read.error.isEmpty()) {
+        // The read ahead failed (a file of an older layout, say): read the
+        // ordinary way.
+        if (generation == m_fillGeneration)
+            FillList(m_fillQuery);
+        return;
+    }
+    if (ahead)
+        ArrangeBidList(read, ahead->input, fillInput(m_fillQuery));
+    applyFill(generation, std::move(read));
 }
 
 void TFrameBid::applyFill(quint64 generation, BidListRead read)

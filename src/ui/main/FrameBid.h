@@ -306,6 +306,7 @@ private:
     struct ReadAheadState;
     std::shared_ptr<ReadAheadState> m_readAhead;
     BidListReadInput fillInput(const BidListQuery &query) const;
+    void finishFill(quint64 generation, const ReadAheadState *ahead, BidListRead read);
     void applyFill(quint64 generation, BidListRead read);
     int m_fillTotal = 0;
     qint64 m_selectedPriceSum = 0;
