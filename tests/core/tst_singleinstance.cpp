@@ -3,6 +3,8 @@
 // its guard behind. Each start is a process of its own (tessaly-guarddriver).
 #include "core/SingleInstance.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QUuid>
 #include <QtTest>
@@ -17,6 +19,14 @@ QString freshName()
 {
     return QStringLiteral("TessalyTest-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
 }
+
+// The guard's lock file stays after its last holder (that is how such locks
+// work); a test removes those of its own names when it is done with them.
+struct LockFileRemoval
+{
+    QString name;
+    ~LockFileRemoval() { QFile::remove(QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral(".lock")); }
+};
 
 std::unique_ptr<QProcess> startReady(const QString &name)
 {
@@ -60,6 +70,7 @@ private slots:
         QFETCH(bool, leftBehind);
         for (int round = 0; round < 25; ++round) {
             const QString name = freshName();
+            const LockFileRemoval removal{name};
             if (leftBehind) {
                 auto killed = startReady(name);
                 QVERIFY(killed);

@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -626,6 +627,10 @@ private slots:
     void singleInstanceGuard()
     {
         const QString name = QStringLiteral("TessalyTest-") + QUuid::createUuid().toString(QUuid::Id128);
+        // The guard's lock file stays after its last holder; this test's goes
+        // when the test ends.
+        const auto removeLock = qScopeGuard(
+            [&name] { QFile::remove(QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral(".lock")); });
         SingleInstance first(name);
         QVERIFY(first.TryAcquire());
         QSignalSpy raised(&first, &SingleInstance::raiseRequested);
