@@ -55,9 +55,7 @@ class RowStatement
 public:
     explicit RowStatement(const QString &sql)
     {
-        const QVariant handle = Db::MainConnection().driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            m_db = *static_cast<sqlite3 *const *>(handle.constData());
+        m_db = Db::SqliteHandle(Db::MainConnection());
         if (!m_db)
             throw Db::DatabaseError(QStringLiteral("SQL文を準備できません: %1").arg(sql).toStdString());
         m_sql = sql;

@@ -147,7 +147,7 @@ QVector<BidListRow> LoadBidRows(const BidListQuery &query, bool priceWithSeparat
 
 QVector<BidListRow> LoadBidRows(const QSqlDatabase &db, const BidListQuery &query, bool priceWithSeparators)
 {
-    return LoadBidRows(SqliteHandle(db), query, priceWithSeparators);
+    return LoadBidRows(Db::SqliteHandle(db), query, priceWithSeparators);
 }
 
 QVector<BidListRow> LoadBidRows(sqlite3 *db, const BidListQuery &query, bool priceWithSeparators)

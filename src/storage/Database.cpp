@@ -171,14 +171,17 @@ QString errorText(const QSqlError &e)
     return t;
 }
 
+sqlite3 *handleOf(const QSqlDriver *driver)
+{
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
 int resultCodeOf(const QSqlDriver *driver)
 {
-    if (!driver)
-        return 0;
-    const QVariant handle = driver->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return 0;
-    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *db = handleOf(driver);
     return db ? sqlite3_errcode(db) & 0xFF : 0;
 }
 
@@ -721,10 +724,7 @@ QString CheckWholeFile(const std::atomic_bool *stop)
     QString problem;
     bool stopped = false;
     WithReadConnection([&](const QSqlDatabase &db) {
-        sqlite3 *handle = nullptr;
-        const QVariant h = db.driver()->handle();
-        if (stop && h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-            handle = *static_cast<sqlite3 *const *>(h.constData());
+        sqlite3 *handle = stop ? SqliteHandle(db) : nullptr;
         // A close asked for meanwhile ends the check within a few thousand
         // steps of the engine, however large the file.
         if (handle)
@@ -780,26 +780,21 @@ QString UniqueConnectionName(const QString &prefix)
     return prefix + QLatin1Char('_') + QString::number(++counter);
 }
 
+sqlite3 *SqliteHandle(const QSqlDatabase &db)
+{
+    return handleOf(db.driver());
+}
+
 bool MainConnectionInTransaction()
 {
-    if (!IsMainDatabaseOpen())
-        return false;
-    const QVariant handle = MainConnection().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *db = IsMainDatabaseOpen() ? SqliteHandle(MainConnection()) : nullptr;
     return db && sqlite3_get_autocommit(db) == 0;
 }
 
 ChangeStamp MainChangeStamp()
 {
     ChangeStamp stamp;
-    if (!IsMainDatabaseOpen())
-        return stamp;
-    const QVariant handle = MainConnection().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return stamp;
-    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *db = IsMainDatabaseOpen() ? SqliteHandle(MainConnection()) : nullptr;
     if (!db || sqlite3_get_autocommit(db) == 0)
         return stamp;
     sqlite3_stmt *stmt = nullptr;

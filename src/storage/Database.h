@@ -18,6 +18,8 @@
 #include <functional>
 #include <stdexcept>
 
+struct sqlite3;
+
 namespace Db {
 
 // A statement that could not be prepared or run. what() holds a Japanese
@@ -59,6 +61,9 @@ bool OpenMainDatabase(const QString &path, QString *errorMessage);
 void CloseMainDatabase();
 bool IsMainDatabaseOpen();
 QSqlDatabase MainConnection();
+// The SQLite connection underneath a connection of the Qt layer (null when
+// there is none), for the reads and statements that go to SQLite directly.
+sqlite3 *SqliteHandle(const QSqlDatabase &db);
 
 // A further connection to the same file under its own name (use
 // UniqueConnectionName for names that cannot clash). Throws DatabaseError when

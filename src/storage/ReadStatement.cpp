@@ -3,19 +3,10 @@
 #include "storage/Database.h"
 
 #include <QAnyStringView>
-#include <QSqlDriver>
 
 #include <sqlite3.h>
 
-sqlite3 *SqliteHandle(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3 *const *>(handle.constData());
-    return nullptr;
-}
-
-ReadStatement::ReadStatement(const QSqlDatabase &db, const QString &sql) : ReadStatement(SqliteHandle(db), sql) {}
+ReadStatement::ReadStatement(const QSqlDatabase &db, const QString &sql) : ReadStatement(Db::SqliteHandle(db), sql) {}
 
 ReadStatement::ReadStatement(sqlite3 *db, const QString &sql) : m_db(db), m_sql(sql)
 {

@@ -10,10 +10,6 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// The SQLite connection under a connection the Qt layer opened (null when
-// there is none).
-sqlite3 *SqliteHandle(const QSqlDatabase &db);
-
 class ReadStatement
 {
 public:

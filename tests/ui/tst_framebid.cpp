@@ -95,6 +95,13 @@ void selectRows(TFrameBid &frame, const QList<int> &rows)
         sm->setCurrentIndex(frame.model()->index(rows.last(), 0), QItemSelectionModel::NoUpdate);
 }
 
+// The list the start reads ahead when kLogin was the account last used.
+BidListReadInput lastUsedLoginList()
+{
+    IniFile().WriteString(QStringLiteral("Main"), QStringLiteral("LoginId"), kLogin);
+    return StartupListInput(IniFile());
+}
+
 int rowOf(const TFrameBid &frame, const QString &aid)
 {
     return frame.model()->findRow(0, aid);
@@ -660,13 +667,9 @@ private slots:
         const int layout = Db::CurrentLayoutVersion();
         if (meanwhile == QLatin1String("older"))
             exec(QStringLiteral("PRAGMA user_version=%1").arg(layout - 1));
-        {
-            IniFile ini;
-            ini.WriteString(QStringLiteral("Main"), QStringLiteral("LoginId"), kLogin);
-        }
         TFrameBid frame(nullptr, QStringLiteral("0"));
         frame.SetBackgroundFill(true);
-        const BidListReadInput input = StartupListInput(IniFile());
+        const BidListReadInput input = lastUsedLoginList();
         frame.AdoptReadAhead(input, StartEarlyBidListRead(Tessaly::DatabaseFilePath(), input), Db::MainChangeStamp());
         QTRY_VERIFY(frame.ReadAheadDone());
         if (meanwhile == QLatin1String("older"))
@@ -703,13 +706,9 @@ private slots:
         insertAuction(QStringLiteral("r1"), QStringLiteral("one"), QStringLiteral("1"));
         insertAuction(QStringLiteral("r2"), QStringLiteral("two"), QStringLiteral("2"));
         exec(QStringLiteral("UPDATE T_BidData SET IconFilePath='mark.ico' WHERE Aid='r2'"));
-        {
-            IniFile ini;
-            ini.WriteString(QStringLiteral("Main"), QStringLiteral("LoginId"), kLogin);
-        }
         TFrameBid frame(nullptr, QStringLiteral("0"));
         frame.SetBackgroundFill(true);
-        const BidListReadInput input = StartupListInput(IniFile());
+        const BidListReadInput input = lastUsedLoginList();
         QCOMPARE(input.sortColumn, 0);
         QVERIFY(!input.sortDescending);
         frame.AdoptReadAhead(input, StartEarlyBidListRead(Tessaly::DatabaseFilePath(), input), Db::MainChangeStamp());
@@ -728,9 +727,7 @@ private slots:
     // file behind (the window then creates it the ordinary way).
     void earlyReadOfAMissingFileCreatesNone()
     {
-        IniFile ini;
-        ini.WriteString(QStringLiteral("Main"), QStringLiteral("LoginId"), kLogin);
-        const BidListReadInput input = StartupListInput(IniFile());
+        const BidListReadInput input = lastUsedLoginList();
         const QString missing = m_dir.filePath(QStringLiteral("absent/Tessaly.db"));
         QFuture<BidListRead> read = StartEarlyBidListRead(missing, input);
         read.waitForFinished();
@@ -748,11 +745,7 @@ private slots:
         for (int k = 0; k < 3000; ++k)
             insertAuction(QStringLiteral("s%1").arg(k), QStringLiteral("title"), QStringLiteral("1"));
         QVERIFY(Db::MainConnection().commit());
-        {
-            IniFile ini;
-            ini.WriteString(QStringLiteral("Main"), QStringLiteral("LoginId"), kLogin);
-        }
-        const BidListReadInput input = StartupListInput(IniFile());
+        const BidListReadInput input = lastUsedLoginList();
         auto stop = std::make_shared<std::atomic_bool>(true);
         QFuture<BidListRead> read = StartEarlyBidListRead(Tessaly::DatabaseFilePath(), input, stop);
         read.waitForFinished();
@@ -772,7 +765,7 @@ private slots:
     {
         TFrameBid frame(nullptr, QStringLiteral("0"));
         frame.SetBackgroundFill(true);
-        const BidListReadInput input = StartupListInput(IniFile());
+        const BidListReadInput input = lastUsedLoginList();
         QVERIFY(Db::MainConnection().transaction());
         frame.AdoptReadAhead(input, StartBidListRead(input), Db::MainChangeStamp());
         QVERIFY(Db::MainConnection().rollback());

@@ -5,7 +5,6 @@
 #include "core/StoredColor.h"
 #include "site/CookieStore.h"
 #include "site/PasswordStore.h"
-#include "storage/BidListRead.h"
 #include "storage/Database.h"
 #include "storage/IniFile.h"
 #include "storage/LoginIdTable.h"
