@@ -145,6 +145,8 @@ private:
     HttpResponse updateFileOf(const HttpRequest &req);
 
     // Helpers.
+    // "こんにちは、<who> さん", as the status page greets the account.
+    static QString greeting(const QString &who);
     QString accountOf(const HttpRequest &req) const;
     QJsonObject account(const QString &id) const;
     QJsonObject auction(const QString &aid, bool *inWonList = nullptr) const;

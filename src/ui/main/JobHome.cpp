@@ -9,6 +9,11 @@ JobHome::JobHome(ShellPort &shell, Session &session, LoginController &login, QOb
     : QObject(parent), m_shell(shell), m_session(session), m_login(login)
 {
     Ask = [this](const QString &question) { return m_shell.Ask(question); };
+    connect(&m_session, &Session::changed, this, [this] {
+        const QString now = m_session.CurrentLoginId();
+        if (Busy() && !m_loginId.isEmpty() && !now.isEmpty() && now.compare(m_loginId, Qt::CaseInsensitive) != 0)
+            emit otherAccountSeen(now);
+    });
 }
 
 JobHome::~JobHome()
@@ -21,6 +26,7 @@ bool JobHome::Begin(JobKind kind, std::function<void()> started, std::function<v
     if (m_shutDown || Busy() || m_session.LoginInProgress())
         return false;
     m_kind = kind;
+    m_loginId.clear();
     const quint64 serial = ++m_serial;
     emit changed();
     m_login.CheckLoginForJob([this, serial, started, refused](bool ok) {

@@ -86,6 +86,9 @@ signals:
     void changed();
     // A job ended (completed, failed, stopped or refused at its start).
     void ended();
+    // While a job runs, the site named another account than the job's (a
+    // status page read meanwhile).
+    void otherAccountSeen(const QString &loginId);
 
 private:
     void workerFinished(JobWorker *worker);
