@@ -33,7 +33,8 @@ PostBatches::PostBatches(ShellPort &shell, JobHome &jobs, PostController &posts,
     Ask = [this](const QString &question) { return m_shell.Ask(question); };
 }
 
-QList<PostBatches::Deal> PostBatches::takeDeals(QString *loginId, int *tabId)
+QList<PostBatches::Deal> PostBatches::confirmedDeals(const QString &templateName, const QString &question,
+                                                     QString *loginId, int *tabId)
 {
     TFrameBid *frame = m_activeFrame ? m_activeFrame() : nullptr;
     const QList<int> selected = frame ? frame->selectedRows() : QList<int>();
@@ -54,42 +55,49 @@ QList<PostBatches::Deal> PostBatches::takeDeals(QString *loginId, int *tabId)
     }
     *loginId = frame->loginId();
     *tabId = frame->tabId().toInt();
+    if (!Ask(QStringLiteral("テンプレート【") + templateName + QStringLiteral("】\n\r") + question))
+        return {};
     return deals;
 }
 
-QList<PostRequest> PostBatches::checked(QList<PostRequest> requests)
+bool PostBatches::start(QList<PostRequest> requests, const QString &endLine)
 {
     QList<PostRequest> unchecked;
     for (const PostRequest &r : std::as_const(requests))
         if (m_posts.NeedsCheck(r))
             unchecked.append(r);
-    if (unchecked.isEmpty())
-        return requests;
-    if (Ask(PostController::CheckQuestion(unchecked))) {
-        for (const PostRequest &r : std::as_const(unchecked))
-            m_posts.MarkChecked(r);
-        return requests;
+    if (!unchecked.isEmpty()) {
+        if (Ask(PostController::CheckQuestion(unchecked))) {
+            for (const PostRequest &r : std::as_const(unchecked))
+                m_posts.MarkChecked(r);
+        } else {
+            QList<PostRequest> kept;
+            for (const PostRequest &r : std::as_const(requests)) {
+                if (m_posts.NeedsCheck(r))
+                    m_shell.AddMessage(who(r.aid, r.sellerId)
+                                       + QStringLiteral("前回の送信が届いたか確認できていないため送信しません。"));
+                else
+                    kept.append(r);
+            }
+            requests = kept;
+        }
     }
-    QList<PostRequest> kept;
-    for (const PostRequest &r : std::as_const(requests)) {
-        if (m_posts.NeedsCheck(r))
-            m_shell.AddMessage(who(r.aid, r.sellerId)
-                               + QStringLiteral("前回の送信が届いたか確認できていないため送信しません。"));
-        else
-            kept.append(r);
+    const bool started = !requests.isEmpty() && m_posts.Start(requests, true);
+    if (!started) {
+        if (!requests.isEmpty())  // a job began while the questions were open
+            m_shell.AddMessage(QStringLiteral("ダウンロード中です。送信できません。"));
+        m_shell.AddMessage(endLine);
     }
-    return kept;
+    return started;
 }
 
 bool PostBatches::StartNaviBatch(const QString &templateName)
 {
     QString loginId;
     int tabId = 0;
-    const QList<Deal> deals = takeDeals(&loginId, &tabId);
+    const QList<Deal> deals =
+        confirmedDeals(templateName, QStringLiteral("選択行に取引ナビを一括送信しますか？"), &loginId, &tabId);
     if (deals.isEmpty())
-        return false;
-    if (!Ask(QStringLiteral("テンプレート【") + templateName + QStringLiteral("】\n\r")
-             + QStringLiteral("選択行に取引ナビを一括送信しますか？")))
         return false;
     m_shell.AddMessage(QStringLiteral("取引ナビ一括送信開始…"));
 
@@ -139,25 +147,16 @@ bool PostBatches::StartNaviBatch(const QString &templateName)
         r.pluralUpdate = true;
         requests.append(r);
     }
-    requests = checked(requests);
-    const bool started = !requests.isEmpty() && m_posts.Start(requests, true);
-    if (!started) {
-        if (!requests.isEmpty())  // a job began while the questions were open
-            m_shell.AddMessage(QStringLiteral("ダウンロード中です。送信できません。"));
-        m_shell.AddMessage(QStringLiteral("取引ナビ一括送信終了"));
-    }
-    return started;
+    return start(requests, QStringLiteral("取引ナビ一括送信終了"));
 }
 
 bool PostBatches::StartEvaluationBatch(const QString &templateName)
 {
     QString loginId;
     int tabId = 0;
-    const QList<Deal> deals = takeDeals(&loginId, &tabId);
+    const QList<Deal> deals =
+        confirmedDeals(templateName, QStringLiteral("選択行に評価を一括送信しますか？"), &loginId, &tabId);
     if (deals.isEmpty())
-        return false;
-    if (!Ask(QStringLiteral("テンプレート【") + templateName + QStringLiteral("】\n\r")
-             + QStringLiteral("選択行に評価を一括送信しますか？")))
         return false;
     EvaluationTemplateRow t;
     if (!EvaluationTemplateTable().Find(templateName, &t) || t.evaluation < 0
@@ -202,12 +201,5 @@ bool PostBatches::StartEvaluationBatch(const QString &templateName)
         r.pluralUpdate = true;
         requests.append(r);
     }
-    requests = checked(requests);
-    const bool started = !requests.isEmpty() && m_posts.Start(requests, true);
-    if (!started) {
-        if (!requests.isEmpty())  // a job began while the questions were open
-            m_shell.AddMessage(QStringLiteral("ダウンロード中です。送信できません。"));
-        m_shell.AddMessage(QStringLiteral("評価一括送信終了"));
-    }
-    return started;
+    return start(requests, QStringLiteral("評価一括送信終了"));
 }

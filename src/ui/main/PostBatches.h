@@ -35,12 +35,13 @@ public:
 
 private:
     struct Deal;
-    // The selected deals of the active list, or none (with the reason on the
-    // message list) when no row is selected or a job runs.
-    QList<Deal> takeDeals(QString *loginId, int *tabId);
+    // The selected deals of the active list, taken before the batch's
+    // question; none (with the reason on the message list) when no row is
+    // selected, a job runs or the user said Cancel.
+    QList<Deal> confirmedDeals(const QString &templateName, const QString &question, QString *loginId, int *tabId);
     // Leaves out the deals whose last post may have happened unless the user
-    // says they checked them.
-    QList<PostRequest> checked(QList<PostRequest> requests);
+    // says they checked them, starts the rest; the end line when nothing starts.
+    bool start(QList<PostRequest> requests, const QString &endLine);
 
     ShellPort &m_shell;
     JobHome &m_jobs;

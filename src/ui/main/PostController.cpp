@@ -85,6 +85,30 @@ QString PostController::CheckQuestion(const QList<PostRequest> &requests)
         + QStringLiteral("\n\r確かめた場合だけOKを押してください（送信します）。");
 }
 
+bool PostController::CheckedBeforeResend(const PostRequest &request, const std::function<bool(const QString &)> &ask)
+{
+    if (!NeedsCheck(request))
+        return true;
+    if (!ask(CheckQuestion({request})))
+        return false;
+    MarkChecked(request);
+    return true;
+}
+
+PostController::Owner PostController::WindowOwner(QWidget *window, QAction *stopAction,
+                                                  std::function<void(const PostSteps::Outcome &)> completion)
+{
+    Owner owner;
+    owner.window = window;
+    QPointer<QAction> stop(stopAction);
+    owner.pointOfNoReturn = [stop] {
+        if (stop)
+            stop->setEnabled(false);
+    };
+    owner.completion = std::move(completion);
+    return owner;
+}
+
 bool PostController::Start(const QList<PostRequest> &requests, bool batch, const Owner &owner)
 {
     if (requests.isEmpty() || m_run || m_jobs.Busy())

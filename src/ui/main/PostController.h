@@ -27,6 +27,7 @@
 #include "ui/windows/PostSteps.h"
 
 class JobHome;
+class QAction;
 class MainActions;
 class NaviDownloadController;
 class PostingWriteWindow;
@@ -53,6 +54,11 @@ public:
         std::function<void(const PostSteps::Outcome &)> completion;
     };
 
+    // The owner of a posting window: its stop action goes off at the point
+    // of no return, `completion` runs with the outcome while it lives.
+    static Owner WindowOwner(QWidget *window, QAction *stopAction,
+                             std::function<void(const PostSteps::Outcome &)> completion);
+
     // Starts one posting job for the requests (all of one login and one
     // kind). False when another job or post runs, or there is nothing to
     // post: nothing happens then and `owner.completion` does not run.
@@ -69,6 +75,9 @@ public:
     bool NeedsCheck(const PostRequest &request) const;
     static QString CheckQuestion(const QList<PostRequest> &requests);
     void MarkChecked(const PostRequest &request);
+    // True when the deal may be posted to: it needs no check, or `ask`
+    // (the question above) says the user checked it.
+    bool CheckedBeforeResend(const PostRequest &request, const std::function<bool(const QString &)> &ask);
 
     // The write window of the post under way (tests).
     PostingWriteWindow *WriteWindow() const;

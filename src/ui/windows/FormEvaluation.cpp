@@ -244,13 +244,10 @@ void TFormEvaluation::Send()
     }
     lockInputs(true);
     auto unlock = [this] { lockInputs(false); };
-    if (m_poster->NeedsCheck(request)) {
-        if (!Ask(PostController::CheckQuestion({request}))) {
-            unlock();
-            setStatus(QStringLiteral("評価の送信を取りやめました"));
-            return;
-        }
-        m_poster->MarkChecked(request);
+    if (!m_poster->CheckedBeforeResend(request, Ask)) {
+        unlock();
+        setStatus(QStringLiteral("評価の送信を取りやめました"));
+        return;
     }
     if (m_settings.ConfirmationEvaluationTransmission
         && !Ask(QStringLiteral("「") + request.rating + QStringLiteral("」\n\r評価を送信しますか？"))) {
@@ -268,16 +265,11 @@ void TFormEvaluation::Send()
     setStatus(QStringLiteral("評価処理中…"));
     ActionStop->setEnabled(true);
     QPointer<TFormEvaluation> self(this);
-    PostController::Owner owner;
-    owner.window = this;
-    owner.pointOfNoReturn = [self] {
-        if (self)
-            self->ActionStop->setEnabled(false);
-    };
-    owner.completion = [self](const PostSteps::Outcome &outcome) {
-        if (self)
-            self->finished(outcome);
-    };
+    const PostController::Owner owner =
+        PostController::WindowOwner(this, ActionStop, [self](const PostSteps::Outcome &outcome) {
+            if (self)
+                self->finished(outcome);
+        });
     if (!m_poster || !m_poster->Start({request}, false, owner)) {
         m_sending = false;
         unlock();

@@ -502,13 +502,10 @@ void TFormReply::Send()
     auto unlock = [this] { lockInputs(false); };
     // The last post to this deal may have arrived: no resend before the user
     // says they checked.
-    if (m_poster->NeedsCheck(request)) {
-        if (!Ask(PostController::CheckQuestion({request}))) {
-            unlock();
-            AddMessage(QStringLiteral("送信を取りやめました"));
-            return;
-        }
-        m_poster->MarkChecked(request);
+    if (!m_poster->CheckedBeforeResend(request, Ask)) {
+        unlock();
+        AddMessage(QStringLiteral("送信を取りやめました"));
+        return;
     }
     if (m_settings.ConfirmationNaviTransmission
         && !Ask(QStringLiteral("件名：") + subjectCaption(request.subjectKind) + QStringLiteral("\r\n送信しますか？"))) {
@@ -521,16 +518,11 @@ void TFormReply::Send()
     AddMessage(QStringLiteral("送信処理中…"));
     ActionStop->setEnabled(true);
     QPointer<TFormReply> self(this);
-    PostController::Owner owner;
-    owner.window = this;
-    owner.pointOfNoReturn = [self] {
-        if (self)
-            self->ActionStop->setEnabled(false);
-    };
-    owner.completion = [self](const PostSteps::Outcome &outcome) {
-        if (self)
-            self->completed(outcome);
-    };
+    const PostController::Owner owner =
+        PostController::WindowOwner(this, ActionStop, [self](const PostSteps::Outcome &outcome) {
+            if (self)
+                self->completed(outcome);
+        });
     if (!m_poster || !m_poster->Start({request}, false, owner)) {
         m_sending = false;
         unlock();
