@@ -56,22 +56,6 @@ const char *const FillSource = R"JS(
 })(%1)
 )JS";
 
-// Sends the form of the first input button whose caption contains the text:
-// one form, once, however many buttons match.
-const char *const ButtonSource = R"JS(
-(function (a) {
-  var all = document.getElementsByTagName('input');
-  for (var i = 0; i < all.length; ++i) {
-    var e = all[i], t = (e.getAttribute('type') || 'text').toLowerCase();
-    if ((t === 'submit' || t === 'button' || t === 'image') && (e.value || '').indexOf(a.caption) >= 0 && e.form) {
-      HTMLFormElement.prototype.submit.call(e.form);
-      return { sent: true, missing: '', maxLength: 0 };
-    }
-  }
-  return { sent: false, missing: a.caption, maxLength: 0 };
-})(%1)
-)JS";
-
 // What the first input button whose caption contains the text would send:
 // its form's address, method, encoding and fields in the order a browser
 // sends them (the button's own name and value among them), and the page's
@@ -145,7 +129,7 @@ struct PostingBrowser::Step
     bool pageOk = false;
     StepResult scriptResult;
     std::function<void(bool)> loaded;           // Load
-    std::function<void(StepResult)> submitted;  // FillAndSubmit, PressButton
+    std::function<void(StepResult)> submitted;  // FillAndSubmit
 };
 
 PostingBrowser::PostingBrowser(QObject *parent) : QObject(parent), m_limit(new QTimer(this))
@@ -207,11 +191,6 @@ void PostingBrowser::FillAndSubmit(const QList<FieldRule> &rules, std::function<
     runScript(FillScript(rules), std::move(done));
 }
 
-void PostingBrowser::PressButton(const QString &captionPart, std::function<void(StepResult)> done)
-{
-    runScript(ButtonScript(captionPart), std::move(done));
-}
-
 QString PostingBrowser::FillScript(const QList<FieldRule> &rules)
 {
     QJsonArray list;
@@ -225,11 +204,6 @@ QString PostingBrowser::FillScript(const QList<FieldRule> &rules)
                                 {QStringLiteral("required"), r.required}});
     }
     return withArgument(FillSource, QJsonObject{{QStringLiteral("rules"), list}});
-}
-
-QString PostingBrowser::ButtonScript(const QString &captionPart)
-{
-    return withArgument(ButtonSource, QJsonObject{{QStringLiteral("caption"), captionPart}});
 }
 
 QString PostingBrowser::CollectScript(const QString &captionPart)

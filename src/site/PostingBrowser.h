@@ -9,11 +9,10 @@
 //   FillAndSubmit(rules)   walks every element in document order and fills
 //                          those the rules name (by tag, input type and name),
 //                          then sends the form of the element a rule marks;
-//   PressButton(caption)   sends the form of the first input button whose
-//                          caption contains `caption` (one form, once);
-//   SubmitOnce(caption)    the final button: the same form, read from the
-//                          page, is sent by the program itself on a
-//                          connection of its own (OneShotPost) so that it
+//   SubmitOnce(caption)    the final button: the form of the first input
+//                          button whose caption contains `caption`, read
+//                          from the page, is sent by the program itself on
+//                          a connection of its own (OneShotPost) so that it
 //                          reaches the site at most once; answers with the
 //                          result page's text;
 //   ReadBody()             the body's outer HTML.
@@ -86,7 +85,6 @@ public:
 
     void Load(const QUrl &url, std::function<void(bool ok)> done);
     void FillAndSubmit(const QList<FieldRule> &rules, std::function<void(StepResult)> done);
-    void PressButton(const QString &captionPart, std::function<void(StepResult)> done);
     void SubmitOnce(const QString &captionPart, std::function<void(const FinalResult &)> done);
     void ReadBody(std::function<void(bool ok, const QString &html)> done);
 
@@ -97,7 +95,6 @@ public:
     // Not for the program: a step's script with its JSON argument, as it is
     // run (tests check that values stay data).
     static QString FillScript(const QList<FieldRule> &rules);
-    static QString ButtonScript(const QString &captionPart);
     static QString CollectScript(const QString &captionPart);
 
 signals:

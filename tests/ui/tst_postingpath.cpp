@@ -267,7 +267,9 @@ private slots:
         // The main window's stop, while the site is still asked who is logged in.
         w().Jobs().Ask = [this](const QString &q) { m_questions << q; return true; };
         w().Jobs().Stop();
-        QVERIFY2(!m_questions.last().isEmpty(), "the stop asks a question with words");
+        QCOMPARE(m_questions.last(), mode == Batch ? QStringLiteral("一括送信を中止しますか？")
+                                      : kind == Navi ? QStringLiteral("送信を中止しますか？")
+                                                     : QStringLiteral("評価送信を中止しますか？"));
         QVERIFY(!w().Jobs().Busy());
         QVERIFY(!w().Posts().Sending());
         if (window) {

@@ -146,8 +146,19 @@ bool PostController::Start(const QList<PostRequest> &requests, bool batch, const
         m_run = nullptr;
         delete run;
         m_actions.MainMenuDataDownloadQuit->setText(stopCaption());
+        return false;
     }
-    return began;
+    // The stop while the login is checked asks in the words of a post.
+    m_jobs.SetStop(JobStop{stopQuestion(run), {}, false});
+    return true;
+}
+
+QString PostController::stopQuestion(const Run *run)
+{
+    if (run->batch)
+        return QStringLiteral("一括送信を中止しますか？");
+    return run->requests.first().kind == PostKind::Evaluation ? QStringLiteral("評価送信を中止しますか？")
+                                                               : QStringLiteral("送信を中止しますか？");
 }
 
 void PostController::startJob(Run *run)
@@ -170,11 +181,7 @@ void PostController::startJob(Run *run)
         worker->RequestStop();
     connect(worker, &ThreadPostSequence::itemRequested, this, &PostController::postItem);
 
-    const bool evaluation = run->requests.first().kind == PostKind::Evaluation;
-    const QString question = run->batch ? QStringLiteral("一括送信を中止しますか？")
-        : evaluation                    ? QStringLiteral("評価送信を中止しますか？")
-                                        : QStringLiteral("送信を中止しますか？");
-    JobStop stop{question,
+    JobStop stop{stopQuestion(run),
                  [this, run] {
                      if (!m_worker || m_run != run)
                          return;

@@ -84,6 +84,7 @@ public:
 
 private:
     struct Run;
+    static QString stopQuestion(const Run *run);
     void startJob(Run *run);
     void postItem(int index);
     void itemEnded(Run *run, int index, const PostSteps::Outcome &outcome);
