@@ -283,6 +283,8 @@ HttpResponse AuctionSite::handle(const HttpRequest &req)
         entry.insert(QStringLiteral("account"), who);
         m_log.append(entry);
         res.delayMs = m_fixture.value(QStringLiteral("latencyMs")).toInt(m_latencyMs);
+        if (req.path == "/jp/show/mystatus" && isPlainStatusQuery(req))
+            res.delayMs = qMax(res.delayMs, m_fixture.value(QStringLiteral("statusPageDelayMs")).toInt(0));
     }
     return res;
 }
@@ -791,7 +793,7 @@ HttpResponse AuctionSite::formPage(const FormAnswer &answer)
 {
     HttpResponse res = page(answer.title, answer.body, answer.status);
     if (answer.dropConnection)
-        res.cutAfter = 0;
+        res.closeWithoutAnswer = true;
     if (answer.stored) {
         ++m_storedPosts;
         const int expireAfter = m_fixture.value(QStringLiteral("expireAfterPosts")).toInt(0);
