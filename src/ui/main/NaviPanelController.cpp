@@ -76,6 +76,7 @@ NaviPanelController::NaviPanelController(ShellPort &shell, Session &session, Mai
     m_folders = new NaviFolderTreeModel(this);
     m_messages = new NaviMessageListModel(NaviMessageListModel::FolderLayout, this);
     m_look = new NaviListLook(m_messages, this);
+    connect(m_messages, &NaviMessageListModel::folderRead, this, &NaviPanelController::naviListFilled);
     NaviFolderTreeView *tree = widgets.TreeViewNavi;
     QTreeView *list = widgets.ListViewNavi;
     tree->setModel(m_folders);
@@ -246,20 +247,27 @@ void NaviPanelController::FillNaviList(const QModelIndex &folder)
     m_previewTimer->stop();
     m_currentRow = QPersistentModelIndex();
     const int state = m_folders->stateIndex(folder);
-    try {
-        if (folder.isValid())
-            m_messages->loadFolder(m_folders->loginId(), m_folders->folderId(folder), state);
-        else
-            m_messages->clear();
-    } catch (const std::exception &e) {
-        m_messages->clear();
-        m_shell.AddMessage(QStringLiteral("ナビのメッセージを読み込めませんでした：") + QString::fromUtf8(e.what()));
-    }
-    m_messages->sort(m_sortColumn, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
     m_widgets.LabelNaviWriter->setText(state == 1 ? QStringLiteral("送信先：") : QStringLiteral("投稿者："));
     ClearNaviPreview();
     if (ClearSellerInfo && naviTabActive())
         ClearSellerInfo();
+    try {
+        if (folder.isValid()) {
+            // A large folder is read on a list thread: the rest follows folderRead.
+            m_messages->loadFolderSoon(m_folders->loginId(), m_folders->folderId(folder), state);
+            return;
+        }
+        m_messages->clear();
+    } catch (const std::exception &e) {
+        m_messages->clear();
+        m_shell.AddMessage(QStringLiteral("ナビのメッセージを読み込めませんでした：") + QString::fromUtf8(e.what()));
+    }
+    naviListFilled();
+}
+
+void NaviPanelController::naviListFilled()
+{
+    m_messages->sort(m_sortColumn, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
     updateStatus();
     if (ActionsChanged)
         ActionsChanged();

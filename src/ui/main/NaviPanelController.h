@@ -119,6 +119,8 @@ private:
                            const OpenedChange &change, bool opened);
     void refreshAuctionCounts(const QStringList &auctionIds);
     void updateStatus();
+    // The folder's rows are in: sorted, counted in the status bar.
+    void naviListFilled();
     void openMessageWindow(const NaviMessageRow &row, int icon, const QString &sellerId, const QString &sellerName);
 
     ShellPort &m_shell;
