@@ -34,6 +34,29 @@ QByteArray caselessKey(const QString &text)
     return key;
 }
 
+// The rows in the order of their images (0, 1, 2; descending 2, 1, 0), each
+// image's rows in their present order.
+QVector<int> orderByImage(const QVector<quint8> &groups, bool descending)
+{
+    QVector<int> order;
+    order.reserve(groups.size());
+    for (int k = 0; k < 3; ++k) {
+        const quint8 group = quint8(descending ? 2 - k : k);
+        for (int i = 0; i < groups.size(); ++i)
+            if (groups.at(i) == group)
+                order.append(i);
+    }
+    return order;
+}
+
+bool isIdentity(const QVector<int> &order)
+{
+    for (int i = 0; i < order.size(); ++i)
+        if (order.at(i) != i)
+            return false;
+    return true;
+}
+
 } // namespace
 
 NaviMessageListModel::NaviMessageListModel(Layout layout, QObject *parent)
@@ -246,16 +269,7 @@ void NaviMessageListModel::sortByStoredRow(int column, bool descending)
     QVector<int> byPosition(n);
     std::iota(byPosition.begin(), byPosition.end(), 0);
     if (column == 0) {
-        // Three images: the rows of each, in their present order.
-        QVector<int> sorted;
-        sorted.reserve(n);
-        for (int k = 0; k < 3; ++k) {
-            const quint8 group = quint8(descending ? 2 - k : k);
-            for (int i = 0; i < n; ++i)
-                if (m_groups.at(i) == group)
-                    sorted.append(i);
-        }
-        reorder(sorted);
+        reorder(orderByImage(m_groups, descending));
         return;
     }
     // The sorted column of every stored row of the folder, matched to the
@@ -305,6 +319,8 @@ void NaviMessageListModel::sortByStoredRow(int column, bool descending)
 
 void NaviMessageListModel::reorder(const QVector<int> &byPosition)
 {
+    if (isIdentity(byPosition))
+        return;   // already in this order: nothing to lay out again
     const int n = int(byPosition.size());
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     QVector<int> moved(n);  // old row -> new row
@@ -381,9 +397,26 @@ void NaviMessageListModel::loadFolder(const QString &loginId, const QString &fol
     showFolder(std::move(folder));
 }
 
-void NaviMessageListModel::loadFolderSoon(const QString &loginId, const QString &folderId, int stateIndex)
+void NaviMessageListModel::loadFolderSoon(const QString &loginId, const QString &folderId, int stateIndex,
+                                          int sortColumn, bool descending)
 {
+    // Rows ordered by their images before they are shown: the sort that
+    // follows then has nothing to do.
+    auto arrange = [sortColumn, descending](FolderMessageIds &read) {
+        if (sortColumn != 0 || !read.complete)
+            return;
+        const QVector<int> order = orderByImage(read.groups, descending);
+        QVector<qint64> ids(order.size());
+        QVector<quint8> groups(order.size());
+        for (int i = 0; i < order.size(); ++i) {
+            ids[i] = read.ids.at(order.at(i));
+            groups[i] = read.groups.at(order.at(i));
+        }
+        read.ids.swap(ids);
+        read.groups.swap(groups);
+    };
     FolderMessageIds folder = NaviMessageTable(loginId).FolderIds(folderId, ReadAtOnce);
+    arrange(folder);
     beginFolder(loginId, folderId, stateIndex);
     if (folder.complete) {
         showFolder(std::move(folder));
@@ -406,7 +439,7 @@ void NaviMessageListModel::loadFolderSoon(const QString &loginId, const QString 
         showFolder(std::move(read));
         emit folderRead();
     });
-    watcher->setFuture(QtConcurrent::run([loginId, folderId] {
+    watcher->setFuture(QtConcurrent::run([loginId, folderId, arrange] {
         FolderMessageIds read;
         try {
             Db::WithReadConnection(
@@ -416,6 +449,7 @@ void NaviMessageListModel::loadFolderSoon(const QString &loginId, const QString 
             read = FolderMessageIds();
             read.complete = false;
         }
+        arrange(read);
         return read;
     }));
 }

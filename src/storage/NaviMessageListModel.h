@@ -50,8 +50,10 @@ public:
     void loadFolder(const QString &loginId, const QString &folderId, int stateIndex);
     // The same, but a folder of many messages is read on a list thread: the
     // list stays empty until they are in. folderRead follows in either case
-    // (at once for a small folder), unless another fill came first.
-    void loadFolderSoon(const QString &loginId, const QString &folderId, int stateIndex);
+    // (at once for a small folder), unless another fill came first. The sort
+    // to come may be named: on column 0 the rows come in its order already.
+    void loadFolderSoon(const QString &loginId, const QString &folderId, int stateIndex, int sortColumn = -1,
+                        bool descending = false);
     // A folder is being read on a list thread.
     bool isReading() const { return m_reading; }
     // Fills with the messages of one auction of `loginId`.

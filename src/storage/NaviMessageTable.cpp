@@ -93,52 +93,6 @@ QString eachMessage(StateReader &state, QSqlQuery &update, const QVector<NaviMes
 
 NaviMessageTable::NaviMessageTable(const QString &loginId) : m_loginId(loginId) {}
 
-QVector<NaviMessageRow> NaviMessageTable::LoadFolder(const QString &folderId) const
-{
-    // The folder's rows come from T_Navi alone, through its (LoginId,
-    // FolderID) index; titles and seller names are looked up once per auction
-    // and seller afterwards instead of joined in per row.
-    const BoundQuery::Values folder = {{":DATA_FOLDER_ID", folderId}, {":DATA_LOGINID", m_loginId}};
-    const int expected = BoundQuery::Count(
-        QStringLiteral("SELECT COUNT(*) FROM T_Navi WHERE FolderID=:DATA_FOLDER_ID AND LoginId=:DATA_LOGINID"), folder);
-    QSqlQuery q = BoundQuery::Run(QStringLiteral("SELECT Aid,DisplayId,[Number],Subject,Message,WriteDate,RecFlg,UnsealingFlg "
-                                                 "FROM T_Navi WHERE FolderID=:DATA_FOLDER_ID AND LoginId=:DATA_LOGINID"),
-                                  folder);
-    QVector<NaviMessageRow> rows;
-    rows.reserve(expected);
-    DistinctIds aids, sellers;
-    QVector<int> aidOf, sellerOf;  // per row: its auction and seller in aids and sellers
-    aidOf.reserve(expected);
-    sellerOf.reserve(expected);
-    while (q.next()) {
-        rows.append(NaviMessageRow());
-        NaviMessageRow &r = rows.last();
-        r.aid = textAt(q, 0);
-        r.displayId = textAt(q, 1);
-        r.number = q.value(2).toInt();
-        r.subject = textAt(q, 3);
-        r.message = textAt(q, 4);
-        r.writeDate = textAt(q, 5);
-        r.received = q.value(6).toBool();
-        r.opened = q.value(7).toBool();
-        aidOf.append(aids.add(r.aid));
-        sellerOf.append(sellers.add(r.displayId));
-    }
-    q.finish();
-
-    const QVector<QString> titles = aids.texts(
-        QStringLiteral("SELECT Aid,Title FROM T_BidData WHERE LoginId=:DATA_LOGINID"),
-        QStringLiteral("SELECT Aid,Title FROM T_BidData WHERE Aid=:ID AND LoginId=:DATA_LOGINID"), m_loginId);
-    const QVector<QString> names = sellers.texts(QStringLiteral("SELECT Id,Name FROM T_DisplayMaster"),
-                                                 QStringLiteral("SELECT Id,Name FROM T_DisplayMaster WHERE Id=:ID"),
-                                                 QString());
-    for (int i = 0; i < rows.size(); ++i) {
-        rows[i].title = titles.at(aidOf.at(i));
-        rows[i].name = names.at(sellerOf.at(i));
-    }
-    return rows;
-}
-
 namespace {
 
 // The group of a message's image in a folder list: 0 unopened, 1 opened, 2 sent.

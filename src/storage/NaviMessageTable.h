@@ -78,9 +78,6 @@ public:
 
     const QString &loginId() const { return m_loginId; }
 
-    // The messages filed in one folder, with the auction title and the
-    // seller's name, in stored order.
-    QVector<NaviMessageRow> LoadFolder(const QString &folderId) const;
     // The messages of one folder by stored row, read from the folder index
     // alone (no message is read); none when there are more than `limit`.
     FolderMessageIds FolderIds(const QString &folderId, int limit = -1) const;

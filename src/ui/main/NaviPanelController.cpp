@@ -185,7 +185,7 @@ void NaviPanelController::NaviTabShown()
     const QString login = m_session.CurrentLoginId();
     if (!login.isEmpty() && (m_folders->rowCount() == 0 || m_folders->loginId() != login))
         BuildFolderTree();
-    updateStatus();
+   updateStatus();
     if (m_currentRow.isValid() && ShowSellerInfo) {
         const NaviMessageRow &r = m_messages->message(m_currentRow.row());
         ShowSellerInfo(r.displayId, r.name);
@@ -195,6 +195,7 @@ void NaviPanelController::NaviTabShown()
     m_widgets.TreeViewNavi->viewport()->update();
     if (ActionsChanged)
         ActionsChanged();
+   
 }
 
 void NaviPanelController::LoginChanged()
@@ -229,7 +230,7 @@ void NaviPanelController::BuildFolderTree()
     m_messages->clear();
     ClearNaviPreview();
     try {
-        m_folders->load(login);
+       m_folders->load(login);
     } catch (const std::exception &e) {
         m_folders->clear();
         m_shell.AddMessage(QStringLiteral("ナビのフォルダを読み込めませんでした：") + QString::fromUtf8(e.what()));
@@ -254,7 +255,8 @@ void NaviPanelController::FillNaviList(const QModelIndex &folder)
     try {
         if (folder.isValid()) {
             // A large folder is read on a list thread: the rest follows folderRead.
-            m_messages->loadFolderSoon(m_folders->loginId(), m_folders->folderId(folder), state);
+           m_messages->loadFolderSoon(m_folders->loginId(), m_folders->folderId(folder), state, m_sortColumn,
+                                      m_sortDescending);
             return;
         }
         m_messages->clear();
