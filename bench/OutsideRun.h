@@ -246,6 +246,39 @@ public:
         return s;
     }
 
+    // A click of the left button at (x, y) of the window (0.5, 0.5 its middle).
+    Stretch click(double x, double y, int quietMs = 500)
+    {
+        if (!m_window)
+            return {};
+        XWindowAttributes at;
+        XGetWindowAttributes(m_dpy, m_window, &at);
+        const int px = int(at.width * x), py = int(at.height * y);
+        Window child = 0;
+        int rx = 0, ry = 0;
+        XTranslateCoordinates(m_dpy, m_window, m_root, px, py, &rx, &ry, &child);
+        XSetInputFocus(m_dpy, m_window, RevertToParent, CurrentTime);
+        const double sentAt = m_clock.nsecsElapsed() / 1e6;
+        for (int type : {ButtonPress, ButtonRelease}) {
+            XEvent e = {};
+            e.xbutton.type = type;
+            e.xbutton.display = m_dpy;
+            e.xbutton.window = m_window;
+            e.xbutton.root = m_root;
+            e.xbutton.time = CurrentTime;
+            e.xbutton.x = px;
+            e.xbutton.y = py;
+            e.xbutton.x_root = rx;
+            e.xbutton.y_root = ry;
+            e.xbutton.same_screen = True;
+            e.xbutton.button = Button1;
+            e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            XSendEvent(m_dpy, m_window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+        }
+        XFlush(m_dpy);
+        return watch(sentAt, quietMs, 30000);
+    }
+
     // Lets the program settle (pings answered, nothing else asked).
     void settle(int quietMs = 300) { watch(m_clock.nsecsElapsed() / 1e6, quietMs, 30000); }
 

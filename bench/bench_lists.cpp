@@ -8,7 +8,10 @@
 //   folder switch - Down through the tree to the sent folder (the other half)
 //                   and Up back to the received one,
 //   list end/home - End and Home in the navi list (the far rows read),
-//   won list      - Ctrl+PageUp back to the won list.
+//   won list      - Ctrl+PageUp back to the won list, a click in its middle,
+//                   End and Home, about 1,000 rows selected with
+//                   Shift+PageDown, and "支払いを済にする" from the menu
+//                   "フラグ(&M)" (Alt+M, Q) set on them.
 // For each step: the GUI thread's last busy moment after the key (its last
 // paint), the longest wait for an answer to a ping sent every 50 ms, and how
 // much the resident memory grew. Medians over the rounds; --against another
@@ -43,7 +46,8 @@ struct Step
 
 using Steps = std::map<std::string, std::vector<Step>>;
 const std::vector<std::string> kOrder = {"start (list filled)", "navi tab", "folder: down to sent", "folder: up to received",
-                                         "navi list: End", "navi list: Home", "won list tab"};
+                                         "navi list: End", "navi list: Home", "won list tab", "won list: End",
+                                         "won list: Home", "won list: flag on ~1,000 rows"};
 
 void runOnce(OutsideRun::Display &display, const QString &program, const QString &dir, Steps &out)
 {
@@ -67,6 +71,13 @@ void runOnce(OutsideRun::Display &display, const QString &program, const QString
     step("navi list: End", XK_End, 0);
     step("navi list: Home", XK_Home, 0);
     step("won list tab", XK_Prior, ControlMask);
+    display.click(0.5, 0.55);
+    step("won list: End", XK_End, 0);
+    step("won list: Home", XK_Home, 0);
+    for (int k = 0; k < 40; ++k)
+        display.key(XK_Next, ShiftMask, 60);
+    display.key(XK_m, Mod1Mask, 200);
+    step("won list: flag on ~1,000 rows", XK_q, 0);
     display.stop();
 }
 

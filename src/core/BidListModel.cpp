@@ -344,11 +344,30 @@ void BidListModel::SortRows(QVector<BidListRow> &rows, int column, bool descendi
     const QVector<int> order = sortOrder(rows, column, descending, byIcon);
     if (isIdentity(order))
         return;   // already in this order
-    QVector<BidListRow> sorted;
-    sorted.reserve(rows.size());
-    for (int i : order)
-        sorted.append(std::move(rows[i]));
-    rows = std::move(sorted);
+    permuteInPlace(rows, order);
+}
+
+void BidListModel::permuteInPlace(QVector<BidListRow> &rows, const QVector<int> &order)
+{
+    // Row i takes the row at order[i]: each cycle of the permutation is
+    // walked once, so no second list of a hundred thousand rows is needed.
+    std::vector<bool> placed(static_cast<size_t>(rows.size()), false);
+    for (int start = 0; start < rows.size(); ++start) {
+        if (placed[size_t(start)])
+            continue;
+        BidListRow first = std::move(rows[start]);
+        int at = start;
+        for (;;) {
+            placed[size_t(at)] = true;
+            const int from = order[at];
+            if (from == start) {
+                rows[at] = std::move(first);
+                break;
+            }
+            rows[at] = std::move(rows[from]);
+            at = from;
+        }
+    }
 }
 
 void BidListModel::sortRows(int column, bool descending, bool byIcon)
@@ -358,14 +377,10 @@ void BidListModel::sortRows(int column, bool descending, bool byIcon)
     const int n = int(m_rows.size());
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QVector<int> order = sortOrder(m_rows, column, descending, byIcon);
-    QVector<BidListRow> sorted;
-    sorted.reserve(n);
     QVector<int> newPos(n);
-    for (int i = 0; i < n; ++i) {
-        sorted.append(std::move(m_rows[order[i]]));
+    for (int i = 0; i < n; ++i)
         newPos[order[i]] = i;
-    }
-    m_rows = std::move(sorted);
+    permuteInPlace(m_rows, order);
 
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;

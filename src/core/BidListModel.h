@@ -98,6 +98,8 @@ public:
     static const char *MimeType;
 
 protected:
+    // Puts the row at order[i] at position i, in place.
+    static void permuteInPlace(QVector<BidListRow> &rows, const QVector<int> &order);
     static QVector<int> sortOrder(const QVector<BidListRow> &rows, int column, bool descending, bool byIcon);
     QVector<BidListRow> m_rows;
 };

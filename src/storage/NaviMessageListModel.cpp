@@ -433,7 +433,7 @@ void NaviMessageListModel::loadFolderSoon(const QString &loginId, const QString 
         if (fill != m_fill)
             return;
         m_reading = false;
-        FolderMessageIds read = watcher->result();
+        FolderMessageIds read = watcher->future().takeResult();
         if (!read.complete)
             qWarning() << "navi folder not read";
         showFolder(std::move(read));
