@@ -20,6 +20,7 @@
 #include <QVariant>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <sqlite3.h>
 
@@ -277,6 +278,35 @@ public:
         }
         XFlush(m_dpy);
         return watch(sentAt, quietMs, 30000);
+    }
+
+    // The window as it shows now, as a binary PPM picture (to see where its
+    // parts are when a step is added).
+    bool shot(const QString &path)
+    {
+        if (!m_window)
+            return false;
+        XWindowAttributes at;
+        XGetWindowAttributes(m_dpy, m_window, &at);
+        XImage *image = XGetImage(m_dpy, m_window, 0, 0, unsigned(at.width), unsigned(at.height), AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) {
+            XDestroyImage(image);
+            return false;
+        }
+        f.write(QStringLiteral("P6\n%1 %2\n255\n").arg(at.width).arg(at.height).toLatin1());
+        QByteArray rgb;
+        rgb.reserve(at.width * at.height * 3);
+        for (int y = 0; y < at.height; ++y)
+            for (int x = 0; x < at.width; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                rgb.append(char((p >> 16) & 0xFF)).append(char((p >> 8) & 0xFF)).append(char(p & 0xFF));
+            }
+        f.write(rgb);
+        XDestroyImage(image);
+        return true;
     }
 
     // Lets the program settle (pings answered, nothing else asked).

@@ -8,8 +8,10 @@
 //   folder switch - Down through the tree to the sent folder (the other half)
 //                   and Up back to the received one,
 //   list end/home - End and Home in the navi list (the far rows read),
-//   won list      - Ctrl+PageUp back to the won list, a click in its middle,
-//                   End and Home, about 1,000 rows selected with
+//   won list      - Ctrl+PageUp back to the won list, a click on the headers
+//                   of the price and the title (a sort each), a title
+//                   searched for from the search panel, the flag filter
+//                   "支払い: 未" applied, a click in the list, End and Home, about 1,000 rows selected with
 //                   Shift+PageDown, and "支払いを済にする" from the menu
 //                   "フラグ(&M)" (Alt+M, Q) set on them.
 // For each step: the GUI thread's last busy moment after the key (its last
@@ -31,6 +33,7 @@
 #include "OutsideRun.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,8 +49,9 @@ struct Step
 
 using Steps = std::map<std::string, std::vector<Step>>;
 const std::vector<std::string> kOrder = {"start (list filled)", "navi tab", "folder: down to sent", "folder: up to received",
-                                         "navi list: End", "navi list: Home", "won list tab", "won list: End",
-                                         "won list: Home", "won list: flag on ~1,000 rows"};
+                                         "navi list: End", "navi list: Home", "won list tab", "won list: sort by price",
+                                         "won list: sort by title", "won list: search a title", "won list: flag filter",
+                                         "won list: End", "won list: Home", "won list: flag on ~1,000 rows"};
 
 void runOnce(OutsideRun::Display &display, const QString &program, const QString &dir, Steps &out)
 {
@@ -58,6 +62,8 @@ void runOnce(OutsideRun::Display &display, const QString &program, const QString
         const OutsideRun::Stretch s = display.key(key, modifiers);
         out[name].push_back({s.doneMs, s.freezeMs, display.residentMb() - before});
     };
+    if (const char *shot = std::getenv("BENCH_SHOT"))
+        display.shot(QString::fromLocal8Bit(shot));
     step("navi tab", XK_Next, ControlMask);
     // The tab row has the focus after the switch; the folder tree is next.
     display.key(XK_Tab, 0);
@@ -71,10 +77,34 @@ void runOnce(OutsideRun::Display &display, const QString &program, const QString
     step("navi list: End", XK_End, 0);
     step("navi list: Home", XK_Home, 0);
     step("won list tab", XK_Prior, ControlMask);
-    display.click(0.5, 0.55);
+    // Where the parts are in the window of 1280 x 800 the program opens with
+    // (BENCH_SHOT=<file.ppm> saves a picture of it after the start).
+    auto clickStep = [&](const char *name, double x, double y) {
+        const double before = display.residentMb();
+        const OutsideRun::Stretch s = display.click(x, y);
+        out[name].push_back({s.doneMs, s.freezeMs, display.residentMb() - before});
+    };
+    clickStep("won list: sort by price", 800 / 1280.0, 195 / 800.0);
+    clickStep("won list: sort by title", 330 / 1280.0, 195 / 800.0);
+    display.click(260 / 1280.0, 168 / 800.0);       // the title edit
+    display.key(XK_9, 0, 100);
+    display.key(XK_9, 0, 100);
+    step("won list: search a title", XK_Return, 0);
+    display.key(XK_BackSpace, 0, 100);
+    display.key(XK_BackSpace, 0, 100);
+    display.click(590 / 1280.0, 156 / 800.0);       // 支払い: 未
+    clickStep("won list: flag filter", 57 / 1280.0, 127 / 800.0);   // 絞込
+    if (const char *shot = std::getenv("BENCH_SHOT"))
+        display.shot(QString::fromLocal8Bit(shot) + QStringLiteral(".filtered.ppm"));
+    display.click(740 / 1280.0, 156 / 800.0);       // 受取り: 未 as well, the paid ones are the rest
+    display.click(590 / 1280.0, 156 / 800.0);
+    display.click(635 / 1280.0, 156 / 800.0);       // 支払い: 両方
+    display.click(800 / 1280.0, 156 / 800.0);       // 受取り: 両方
+    display.click(57 / 1280.0, 127 / 800.0);
+    display.click(0.5, 0.4);
     step("won list: End", XK_End, 0);
     step("won list: Home", XK_Home, 0);
-    for (int k = 0; k < 40; ++k)
+    for (int k = 0; k < 60; ++k)
         display.key(XK_Next, ShiftMask, 60);
     display.key(XK_m, Mod1Mask, 200);
     step("won list: flag on ~1,000 rows", XK_q, 0);
