@@ -6,11 +6,14 @@
 //
 // A stretch of work ends when the process has been quiet (at most 2 ms of CPU
 // in 20 ms) for a while: its last busy moment is when it painted last.
+#include "SiteDouble.h"
 #include "core/Constants.h"
 #include "storage/Database.h"
 #include "storage/IniFile.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -33,6 +36,49 @@
 namespace OutsideRun {
 
 // ---- data -------------------------------------------------------------------
+
+// The site double, saying that the buyer of the generated folders is logged
+// in. False, with the reason on stderr, when it does not start.
+inline bool startSite(SiteDouble &site)
+{
+    const QJsonObject fixture{{QStringLiteral("accounts"),
+                               QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("heavy_buyer")},
+                                                      {QStringLiteral("won"), QJsonArray()}}}},
+                              {QStringLiteral("session"), QStringLiteral("heavy_buyer")}};
+    if (site.start(fixture))
+        return true;
+    std::fprintf(stderr, "%s\n", qPrintable(site.errorString()));
+    return false;
+}
+
+// Where the data folders go: a temporary folder removed at the end, or the
+// folder `--reuse <folder>` names (folders already there are taken again);
+// with --keep or --reuse they stay.
+class DataRoot
+{
+public:
+    explicit DataRoot(const QStringList &arguments)
+    {
+        const int at = int(arguments.indexOf(QStringLiteral("--reuse")));
+        m_reuse = at > 0 && at + 1 < arguments.size();
+        m_root = QDir(m_reuse ? arguments.at(at + 1) : m_temporary.path());
+        if (arguments.contains(QStringLiteral("--keep")) || m_reuse) {
+            m_temporary.setAutoRemove(false);
+            std::printf("data folders kept under %s\n", qPrintable(m_root.path()));
+        }
+    }
+    const QDir &dir() const { return m_root; }
+    // `folder` was made by an earlier run and is taken again.
+    bool takenAgain(const QString &folder) const
+    {
+        return m_reuse && QFile::exists(folder + QStringLiteral("/Tessaly.db"));
+    }
+
+private:
+    QTemporaryDir m_temporary;
+    bool m_reuse = false;
+    QDir m_root;
+};
 
 // The site double says the buyer is logged in; nothing else is asked of it.
 inline void pointAtSite(const QString &dir, const QString &site)

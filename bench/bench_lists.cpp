@@ -20,13 +20,10 @@
 // build's program runs the same steps in the same rounds.
 //   bench_lists [rounds] [--small] [--keep] [--reuse <folder>] [--against <tessaly>]
 //               [--program <the tessaly to measure instead of this build's>]
-#include "SiteDouble.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QTemporaryDir>
 
 // Last: the X11 headers define names that Qt's headers use.
@@ -128,25 +125,13 @@ int main(int argc, char **argv)
         return 2;
     }
     SiteDouble site;
-    const QJsonObject fixture{{QStringLiteral("accounts"),
-                               QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("heavy_buyer")},
-                                                      {QStringLiteral("won"), QJsonArray()}}}},
-                              {QStringLiteral("session"), QStringLiteral("heavy_buyer")}};
-    if (!site.start(fixture)) {
-        std::fprintf(stderr, "%s\n", qPrintable(site.errorString()));
+    if (!OutsideRun::startSite(site))
         return 1;
-    }
-    QTemporaryDir temporaryRoot;
-    const int reuseAt = int(app.arguments().indexOf(QStringLiteral("--reuse")));
-    const bool reuse = reuseAt > 0 && reuseAt + 1 < app.arguments().size();
-    const QDir root(reuse ? app.arguments().at(reuseAt + 1) : temporaryRoot.path());
-    if (app.arguments().contains(QStringLiteral("--keep")) || reuse) {
-        temporaryRoot.setAutoRemove(false);
-        std::printf("data folder kept under %s\n", qPrintable(root.path()));
-    }
+    const OutsideRun::DataRoot data(app.arguments());
+    const QDir root = data.dir();
     const int auctions = small ? 20000 : 100000;
     const QString dir = root.filePath(small ? QStringLiteral("lists_20k") : QStringLiteral("lists_100k"));
-    if (reuse && QFile::exists(dir + QStringLiteral("/Tessaly.db"))) {
+    if (data.takenAgain(dir)) {
         OutsideRun::pointAtSite(dir, site.baseUrl());
     } else {
         QDir().mkpath(dir);

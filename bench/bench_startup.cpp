@@ -16,13 +16,10 @@
 //                 [--reuse <folder kept by an earlier --keep run>: no generating]
 //                 [--against <another build's tessaly>: started on the same
 //                  folders in the same rounds, for a before/after in one run]
-#include "SiteDouble.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QTemporaryDir>
 
 // Last: the X11 headers define names that Qt's headers use.
@@ -78,25 +75,13 @@ int main(int argc, char **argv)
     if (big)
         scenarios.push_back({"100k auctions, 1M messages", 100000, 10, {}});
     SiteDouble site;
-    const QJsonObject fixture{{QStringLiteral("accounts"),
-                               QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("heavy_buyer")},
-                                                      {QStringLiteral("won"), QJsonArray()}}}},
-                              {QStringLiteral("session"), QStringLiteral("heavy_buyer")}};
-    if (!site.start(fixture)) {
-        std::fprintf(stderr, "%s\n", qPrintable(site.errorString()));
+    if (!OutsideRun::startSite(site))
         return 1;
-    }
-    QTemporaryDir temporaryRoot;
-    const int reuseAt = int(app.arguments().indexOf(QStringLiteral("--reuse")));
-    const bool reuse = reuseAt > 0 && reuseAt + 1 < app.arguments().size();
-    const QDir root(reuse ? app.arguments().at(reuseAt + 1) : temporaryRoot.path());
-    if (app.arguments().contains(QStringLiteral("--keep")) || reuse) {
-        temporaryRoot.setAutoRemove(false);
-        std::printf("data folders kept under %s\n", qPrintable(root.path()));
-    }
+    const OutsideRun::DataRoot data(app.arguments());
+    const QDir root = data.dir();
     for (Scenario &s : scenarios) {
         s.dir = root.filePath(QString::fromLatin1(s.name).replace(QLatin1Char(' '), QLatin1Char('_')));
-        if (reuse && QFile::exists(s.dir + QStringLiteral("/Tessaly.db"))) {
+        if (data.takenAgain(s.dir)) {
             OutsideRun::pointAtSite(s.dir, site.baseUrl());
             continue;
         }
