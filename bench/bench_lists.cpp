@@ -62,6 +62,8 @@ void runOnce(OutsideRun::Display &display, const QString &program, const QString
     if (const char *shot = std::getenv("BENCH_SHOT"))
         display.shot(QString::fromLocal8Bit(shot));
     step("navi tab", XK_Next, ControlMask);
+    if (const char *shot = std::getenv("BENCH_SHOT"))
+        display.shot(QString::fromLocal8Bit(shot) + QStringLiteral(".navi.ppm"));
     // The tab row has the focus after the switch; the folder tree is next.
     display.key(XK_Tab, 0);
     display.key(XK_Down, 0);
