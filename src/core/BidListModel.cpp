@@ -9,6 +9,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -27,12 +28,7 @@ bool isNumericColumn(int column)
 // Text order of the list: the Shift_JIS bytes, ASCII letters without case.
 QByteArray textKey(const QString &text)
 {
-    QByteArray bytes = Cp932::fromUnicode(text);
-    for (char &c : bytes) {
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    }
-    return bytes;
+    return Cp932::sortKey(text);
 }
 
 bool isIdentity(const QVector<int> &order)
@@ -47,12 +43,11 @@ int sign(qint64 v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
 int compareBytes(const QByteArray &a, const QByteArray &b)
 {
-    const int n = std::min(a.size(), b.size());
-    for (int i = 0; i < n; ++i) {
-        const auto ca = uchar(a.at(i)), cb = uchar(b.at(i));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
+    // memcmp compares the bytes as unsigned; titles share long beginnings.
+    const qsizetype n = std::min(a.size(), b.size());
+    const int c = n > 0 ? std::memcmp(a.constData(), b.constData(), size_t(n)) : 0;
+    if (c != 0)
+        return c < 0 ? -1 : 1;
     return sign(qint64(a.size()) - b.size());
 }
 

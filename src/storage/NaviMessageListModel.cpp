@@ -28,10 +28,7 @@ const int ReadAtOnce = 20000;
 // Text order of the lists: Shift_JIS bytes, ASCII letters without case.
 QByteArray caselessKey(const QString &text)
 {
-    QByteArray key = Cp932::fromUnicode(text);
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; });
-    return key;
+    return Cp932::sortKey(text);
 }
 
 // The rows in the order of their images (0, 1, 2; descending 2, 1, 0), each
