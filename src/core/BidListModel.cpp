@@ -388,9 +388,15 @@ void BidListModel::sortRows(int column, bool descending, bool byIcon)
 
 void BidListModel::setRows(QVector<BidListRow> rows)
 {
+    replaceRows(std::move(rows));
+}
+
+QVector<BidListRow> BidListModel::replaceRows(QVector<BidListRow> rows)
+{
     beginResetModel();
-    m_rows = std::move(rows);
+    std::swap(m_rows, rows);
     endResetModel();
+    return rows;
 }
 
 int BidListModel::compareText(const QString &a, const QString &b)

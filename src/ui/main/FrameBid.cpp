@@ -235,7 +235,7 @@ void TFrameBid::applyFill(quint64 generation, BidListRead read)
         return;
     }
     m_applyingFill = true;
-    m_model->setRows(std::move(read.rows));
+    ReleaseBidRows(m_model->replaceRows(std::move(read.rows)));
     m_applyingFill = false;
     // The rows are laid out at once: the scroll bar a long list needs is then
     // in place before the list is painted, instead of making it paint twice.
@@ -268,7 +268,7 @@ void TFrameBid::ClearList()
 {
     m_selectionTimer->stop();
     m_pendingRow = QPersistentModelIndex();
-    m_model->clear();
+    ReleaseBidRows(m_model->replaceRows({}));
     m_selectedPriceSum = 0;
     if (isActivePage())
         RefreshTotals();
