@@ -219,6 +219,7 @@ struct CopyOutcome
     bool stopped = false;
     bool sourceFailed = false;  // the live database could not be read
     int code = SQLITE_OK;       // SQLite's result code of the failure
+    int systemError = 0;        // the system's error number behind it
     QString detail;             // the engine's words
 };
 
@@ -279,6 +280,7 @@ CopyOutcome copyDatabase(const TakeInput &in, const QString &target)
                 out.ok = rc == SQLITE_DONE && !out.stopped;
                 if (!out.ok && !out.stopped) {
                     out.code = rc;
+                    out.systemError = dest ? sqlite3_system_errno(dest) : 0;
                     out.detail = QString::fromUtf8(dest && sqlite3_errcode(dest) != SQLITE_OK ? sqlite3_errmsg(dest)
                                                                                                : sqlite3_errstr(rc));
                 }
@@ -530,6 +532,7 @@ TakeResult Write(const TakeInput &in)
         return fail(QStringLiteral("データベース「%1」を読めないため、バックアップを作れませんでした（%2）。")
                         .arg(shown(in.databasePath), copied.detail));
     if (!copied.ok) {
+        failure.code = copied.systemError;
         failure.text = copied.detail;
         return fail(writeFailureWords(copied.code, failure, in.folder));
     }
