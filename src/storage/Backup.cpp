@@ -397,6 +397,7 @@ Options ReadOptions(const IniFile &ini)
     o.folder = folder.isEmpty() ? DefaultFolder() : QDir(Tessaly::AppDirectory()).absoluteFilePath(folder);
     const int keep = ini.ReadInteger(section, QStringLiteral("Keep"), DefaultKeepNewest);
     o.keepNewest = keep >= 1 && keep <= 100 ? keep : DefaultKeepNewest;
+    o.automatic = ini.ReadBool(section, QStringLiteral("Automatic"), true);
     return o;
 }
 
@@ -405,6 +406,7 @@ void WriteOptions(IniFile &ini, const Options &options)
     const QString section = QString::fromLatin1(Section);
     ini.WriteString(section, QStringLiteral("Folder"), options.folder);
     ini.WriteInteger(section, QStringLiteral("Keep"), options.keepNewest);
+    ini.WriteBool(section, QStringLiteral("Automatic"), options.automatic);
 }
 
 QString CopyName(const QDateTime &taken, Kind kind)

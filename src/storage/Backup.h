@@ -52,11 +52,12 @@ struct Options
 {
     QString folder;  // absolute
     int keepNewest = DefaultKeepNewest;
+    bool automatic = true;  // a copy when the program closes, once a day
 };
 // `<data folder>/backup`.
 QString DefaultFolder();
 // Folder (default DefaultFolder(); a relative path counts from the data
-// folder) and Keep (1 to 100, default 10).
+// folder), Keep (1 to 100, default 10) and Automatic (bool, default 1).
 Options ReadOptions(const IniFile &ini);
 void WriteOptions(IniFile &ini, const Options &options);
 

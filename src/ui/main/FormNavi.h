@@ -23,6 +23,7 @@
 class QAbstractItemView;
 class QPlainTextEdit;
 class QTimer;
+class BackupController;
 class BidDownloadController;
 class DetailDownloadController;
 class ListCommandsController;
@@ -87,6 +88,7 @@ public:
     RowIconController &RowIcons() const { return *m_rowIcons; }
     NaviPostController &NaviPosts() const { return *m_naviPosts; }
     EvaluationPostController &EvaluationPosts() const { return *m_evaluationPosts; }
+    BackupController &Backups() const { return *m_backups; }
     // Opens the reply window for a message (reply) or its auction (a new
     // post); `from`, a message window, gives it its place.
     void OpenReplyWindow(const NaviMessageWindowData &data, bool reply, QWidget *from = nullptr);
@@ -216,6 +218,7 @@ private:
     RowIconController *m_rowIcons = nullptr;
     NaviPostController *m_naviPosts = nullptr;
     EvaluationPostController *m_evaluationPosts = nullptr;
+    BackupController *m_backups = nullptr;
     QPointer<TFormSetting> m_settingDialog;
     QTimer *m_tabLoadedTimer = nullptr;   // TimerSetReadBidDataFlg
     int m_tabLoadedTag = 0;
