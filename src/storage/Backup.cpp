@@ -50,7 +50,7 @@ const KindName kKinds[] = {
     {Kind::Automatic, "auto", "自動"},
     {Kind::Manual, "manual", "手動"},
     {Kind::BeforeRestore, "restore", "復元前"},
-    {Kind::BeforeImport, "import", "取り込み前"},
+    {Kind::BeforeImport, "import", "インポート前"},
 };
 
 QString kindName(Kind kind)

@@ -41,7 +41,7 @@ enum class Kind {
     BeforeRestore,  // the data a restore replaced ("restore")
     BeforeImport,   // the data before a settings import ("import")
 };
-QString KindCaption(Kind kind);  // 自動, 手動, 復元前, 取り込み前
+QString KindCaption(Kind kind);  // 自動, 手動, 復元前, インポート前
 
 // ---- where and how many (section "Backup" of setting.ini) ---------------------------
 

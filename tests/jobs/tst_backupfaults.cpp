@@ -5,17 +5,12 @@
 // backup clears what an interrupted one left.
 //
 // TESSALY_KILL_ROUNDS sets the rounds of each kind; TESSALY_KILL_SEED repeats
-// the kills of an earlier run.
+// the kills of an earlier run (InterruptedWrite.h).
 #include "InterruptedWrite.h"
 #include "storage/Backup.h"
 
 #include <QDirIterator>
-#include <QRandomGenerator>
 #include <QtTest>
-
-#include <chrono>
-#include <csignal>
-#include <thread>
 
 using namespace InterruptedWrite;
 
@@ -126,10 +121,8 @@ private slots:
         checkAfter(round, QStringLiteral("uninterrupted: "), &withNew);
         QCOMPARE(withNew, 1);
 
-        const int rounds = qMax(1, qEnvironmentVariableIntValue("TESSALY_KILL_ROUNDS") > 0
-                                       ? qEnvironmentVariableIntValue("TESSALY_KILL_ROUNDS") : 8);
-        const quint32 seed = qEnvironmentVariableIsSet("TESSALY_KILL_SEED")
-            ? quint32(qEnvironmentVariableIntValue("TESSALY_KILL_SEED")) : QRandomGenerator::system()->generate();
+        const int rounds = killRounds();
+        const quint32 seed = killSeed();
         QRandomGenerator random(seed);
         int killedWriting = 0;
         withNew = 0;
@@ -155,31 +148,17 @@ private slots:
 
         for (int r = 0; r < rounds; ++r) {
             copyTree(m_before, round);
-            QProcess driver;
-            QVERIFY(startDriver(driver, QStringLiteral("backup"), round));
-            const qint64 delayUs = qint64(random.bounded(double(driverMs) * 1200.0));
-            std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
-            ::kill(pid_t(driver.processId()), SIGKILL);
-            driver.waitForFinished(20000);
-            if (driver.exitStatus() == QProcess::CrashExit)
+            QString how;
+            if (killAtRandomMoment(QStringLiteral("backup"), round, driverMs, random, &how))
                 ++killedWriting;
-            check(QStringLiteral("killed %1 us into the backup").arg(delayUs));
+            check(how);
             if (QTest::currentTestFailed())
                 return;
         }
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TESSALY_KILLSHIM_LIB));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0:detect_leaks=0"));
         copyTree(m_before, round);
-        QProcess counting;
-        QProcessEnvironment countEnv = env;
-        countEnv.insert(QStringLiteral("TESSALY_COUNT_IO"), QStringLiteral("1"));
-        counting.setProcessEnvironment(countEnv);
-        QVERIFY(startDriver(counting, QStringLiteral("backup"), round));
-        QCOMPARE(driverResult(counting), QStringLiteral("ok"));
-        const QString counted = QString::fromUtf8(counting.readAllStandardError());
-        const int steps = counted.section(QStringLiteral("IO "), 1, 1).trimmed().toInt();
+        QString counted;
+        const int steps = countDiskSteps(QStringLiteral("backup"), round, &counted);
         QVERIFY2(steps > 0, qPrintable(counted));
         // The last steps are the check's note, the renames and the syncs:
         // every one of them, and random ones among the copy's writes.
@@ -191,13 +170,7 @@ private slots:
             chosen << 1 + int(random.bounded(steps));
         for (int k : std::as_const(chosen)) {
             copyTree(m_before, round);
-            QProcess driver;
-            QProcessEnvironment killEnv = env;
-            killEnv.insert(QStringLiteral("TESSALY_KILL_AT_IO"), QString::number(k));
-            driver.setProcessEnvironment(killEnv);
-            QVERIFY(startDriver(driver, QStringLiteral("backup"), round));
-            driver.waitForFinished(60000);
-            QCOMPARE(driver.exitStatus(), QProcess::CrashExit);
+            QVERIFY(killAtDiskStep(QStringLiteral("backup"), round, k));
             ++killedWriting;
             check(QStringLiteral("killed at step %1 of %2 on the disk").arg(k).arg(steps));
             if (QTest::currentTestFailed())
