@@ -12,7 +12,9 @@
 //              the counts, the final name, the keep rule),
 //   whole    - Backup::Take, both at once (今すぐバックアップ, on a worker).
 // Prints the medians and the ratios to cp (the goal for closing: at most 2).
-//   bench_backup [rounds] [--small] [--keep] [--reuse <folder kept by --keep>]
+// With --cold the database's pages are dropped from the page cache before
+// each cp and each copy, so both read it from the disk.
+//   bench_backup [rounds] [--small] [--cold] [--keep] [--reuse <folder kept by --keep>]
 #include "BenchTiming.h"
 #include "BigDataFolder.h"
 #include "core/Constants.h"
@@ -27,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -36,6 +39,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const int rounds = std::max(1, args.value(1).toInt() > 0 ? args.value(1).toInt() : 5);
     const bool small = args.contains(QStringLiteral("--small"));
+    const bool cold = args.contains(QStringLiteral("--cold"));
     const int reuseAt = int(args.indexOf(QStringLiteral("--reuse")));
 
     QTemporaryDir temp;
@@ -57,15 +61,21 @@ int main(int argc, char **argv)
     Tessaly::InitConstants();
     const QString database = Tessaly::DatabaseFilePath();
     const qint64 bytes = QFileInfo(database).size();
-    std::printf("Tessaly.db: %.1f MB\n", double(bytes) / (1 << 20));
+    std::printf("Tessaly.db: %.1f MB%s\n", double(bytes) / (1 << 20), cold ? ", read from the disk (--cold)" : "");
 
     const QString scratch = temp.filePath(QStringLiteral("scratch"));
     // Each measured step starts without a backlog of unwritten pages from
-    // the step before (which would slow whichever came next).
+    // the step before (which would slow whichever came next), and with
+    // --cold without the database in the page cache.
     auto fresh = [&] {
         QDir(scratch).removeRecursively();
         QDir().mkpath(scratch);
         ::sync();
+        if (cold) {
+            const int fd = ::open(QFile::encodeName(database).constData(), O_RDONLY);
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(fd);
+        }
     };
     Backup::TakeInput in;
     in.databasePath = database;

@@ -236,6 +236,10 @@ CopyOutcome copyDatabase(const TakeInput &in, const QString &target)
                 // The read transaction holds one moment of the data for the
                 // whole copy: what other connections commit meanwhile is not
                 // in it, and the copy never starts over.
+                // The pages are read through the file's mapping: no copy
+                // through a read call per page.
+                if (source)
+                    sqlite3_exec(source, "PRAGMA mmap_size=1099511627776", nullptr, nullptr, nullptr);
                 if (!source || sqlite3_exec(source, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
                     || !firstValue(source, "SELECT COUNT(*) FROM sqlite_schema", &ignored, &out.detail)) {
                     out.sourceFailed = true;
