@@ -617,6 +617,11 @@ int CurrentLayoutVersion()
     return int(MigrationSteps().size());
 }
 
+int ApplicationId()
+{
+    return kApplicationId;
+}
+
 bool OpenMainDatabase(const QString &path, QString *errorMessage)
 {
     auto fail = [&](const QString &m) {

@@ -50,6 +50,8 @@ int LastResultCode(const QSqlDatabase &db);
 
 // Layout version this program writes into PRAGMA user_version.
 int CurrentLayoutVersion();
+// The mark in PRAGMA application_id that tells a Tessaly database.
+int ApplicationId();
 
 // Opens (creating the tables on a new file, or bringing an older layout up to
 // date in place) the database at `path` as the main connection. A file that is

@@ -8,6 +8,7 @@
 #include "jobs/BidMerge.h"
 #include "jobs/NaviStore.h"
 #include "site/SettingsSave.h"
+#include "storage/Backup.h"
 #include "storage/Database.h"
 #include "storage/IniFile.h"
 #include "storage/PersonalDataTable.h"
@@ -25,7 +26,8 @@ inline const QString Login = QStringLiteral("buyer_1");
 // The writes interrupted by kills. The full-disk test adds "settings-rows",
 // the settings dialog's OK with little for setting.ini and much for the
 // database, and "ini-batch", a group of keys written to setting.ini at once
-// (the window state at close).
+// (the window state at close). The backup test (tst_backupfaults) uses
+// "backup": a copy into the backup folder, which already holds two.
 inline QStringList Names()
 {
     return {QStringLiteral("merge"), QStringLiteral("navi"), QStringLiteral("settings"), QStringLiteral("open")};
@@ -102,6 +104,18 @@ inline SettingsSave::Input DialogInput(const SettingOptions &asRead)
     return in;
 }
 
+// A copy of the data folder that is the working directory into its backup
+// folder.
+inline Backup::TakeInput BackupInput()
+{
+    Backup::TakeInput in;
+    in.databasePath = Tessaly::DatabaseFilePath();
+    in.settingsPath = Tessaly::SettingFilePath();
+    in.folder = Backup::DefaultFolder();
+    in.kind = Backup::Kind::Manual;
+    return in;
+}
+
 // The state before the write, in the data folder that is the working
 // directory; the main database is open afterwards (except for "open").
 inline bool PrepareBefore(const QString &scenario, QString *error)
@@ -122,6 +136,20 @@ inline bool PrepareBefore(const QString &scenario, QString *error)
         const NaviBatchStoreResult r = NaviStore::Store(Login, NaviMessages(150, 2, 1));
         *error = r.ErrorText;
         return r.Ok;
+    }
+    if (scenario == QLatin1String("backup")) {
+        if (!BidMerge::MergeFull(Login, WonList(0, 1500), {}).Ok || !NaviStore::Store(Login, NaviMessages(150, 4, 1)).Ok)
+            return false;
+        for (int daysAgo : {2, 1}) {
+            Backup::TakeInput in = BackupInput();
+            in.now = QDateTime::currentDateTime().addDays(-daysAgo);
+            const Backup::TakeResult r = Backup::Take(in);
+            if (!r.ok) {
+                *error = r.message;
+                return false;
+            }
+        }
+        return true;
     }
     if (scenario.startsWith(QLatin1String("settings")) || scenario == QLatin1String("ini-batch")) {
         IniFile ini;
@@ -170,6 +198,12 @@ inline std::function<QString()> Write(const QString &scenario)
         }
         return [in, asRead] {
             const SettingsSave::Result r = SettingsSave::Save(in);
+            return r.ok ? QString() : r.message;
+        };
+    }
+    if (scenario == QLatin1String("backup")) {
+        return [] {
+            const Backup::TakeResult r = Backup::Take(BackupInput());
             return r.ok ? QString() : r.message;
         };
     }

@@ -13,6 +13,7 @@
 #include "ui/ListUtils.h"
 #include "ui/WindowPlacement.h"
 #include "ui/main/ActionRules.h"
+#include "ui/main/BackupController.h"
 #include "ui/main/BidDownloadController.h"
 #include "ui/main/EndTimeRefresher.h"
 #include "ui/main/FrameBid.h"
@@ -167,6 +168,19 @@ void TFormNavi::CreateParts()
     m_tray = new TrayController(this, m_actions->PopupMenuTray, m_bars->ComboBoxLoginId, *m_login, *m_session,
                                 m_settings);
     m_sideBar = new SideBarController(*m_widgets, this);
+
+    // Copies of the data and the settings file (ファイル menu, close).
+    m_backups = new BackupController(*this, m_actions->MainMenuFile, m_actions->MainMenuExit, this);
+    m_backups->JobRunning = [this] { return m_jobs->Busy(); };
+    m_backups->DatabaseOpen = [this] { return m_databaseOpen; };
+    m_backups->CloseWindow = [this] { close(); };
+    m_backups->SettingsImported = [this] {
+        ApplySettings();
+        m_sideBar->Reload();
+        SetRegisteredLogins(LoginIdTable::ReadAll(), m_session->RegisteredLogins);
+        if (!m_session->CurrentLoginId().isEmpty())
+            AccountChanged(m_session->CurrentLoginId());
+    };
 
     m_wheel = new WheelRule(this);
     for (QWidget *w : std::initializer_list<QWidget *>{m_widgets->ListBoxMessage, m_widgets->TreeViewNavi,
@@ -771,6 +785,7 @@ void TFormNavi::AppIdle()
         ShowError(QString::fromLatin1(Tessaly::ApplicationTitle), QString::fromUtf8(e.what()));
     }
     m_bars->ComboBoxLoginId->setEditText(typedId);
+    m_backups->Started();
     m_seller->BuildMailerMenus({m_actions->MainMenuToolMailerSend, m_actions->PopupMenuBidListMailerSend});
     ApplyFontSettings();
     PageControlMainChange();
@@ -1117,6 +1132,10 @@ void TFormNavi::FormClose()
     if (!m_databaseOpen)
         return;
     WriteMainKeys();
+    // The copy of the day, with the window state just written; the window is
+    // gone from the screen while it is taken.
+    hide();
+    m_backups->AtClose();
 }
 
 void TFormNavi::WriteMainKeys()

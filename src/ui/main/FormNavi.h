@@ -23,6 +23,7 @@
 class QAbstractItemView;
 class QPlainTextEdit;
 class QTimer;
+class BackupController;
 class BidDownloadController;
 class DetailDownloadController;
 class ListCommandsController;
@@ -88,6 +89,7 @@ public:
     // The one posting path, and the batches from the template side bar.
     PostController &Posts() const { return *m_posts; }
     PostBatches &Batches() const { return *m_postBatches; }
+    BackupController &Backups() const { return *m_backups; }
     // Opens the reply window for a message (reply) or its auction (a new
     // post); `from`, a message window, gives it its place.
     void OpenReplyWindow(const NaviMessageWindowData &data, bool reply, QWidget *from = nullptr);
@@ -219,6 +221,7 @@ private:
     RowIconController *m_rowIcons = nullptr;
     PostController *m_posts = nullptr;
     PostBatches *m_postBatches = nullptr;
+    BackupController *m_backups = nullptr;
     QPointer<TFormSetting> m_settingDialog;
     QTimer *m_tabLoadedTimer = nullptr;   // TimerSetReadBidDataFlg
     int m_tabLoadedTag = 0;
