@@ -367,14 +367,34 @@ void TFormSetting::ButtonOkClick()
         return;
     }
 
-    const SettingsSave::Result result = SettingsSave::Save(input);
-    if (!result.ok) {
-        ShowMessage(QStringLiteral("エラー"), result.message, 3);
+    // No input until the outcome; the keyring answers in the background.
+    m_saving = true;
+    m_closeAsked = false;
+    setEnabled(false);
+    SettingsSave::Start(input, this, [this](const SettingsSave::Result &result) {
+        m_saving = false;
+        setEnabled(true);
+        if (!result.ok) {
+            emit notSaved(result.message);
+            if (m_closeAsked)
+                QDialog::done(QDialog::Rejected);
+            else
+                ShowMessage(QStringLiteral("エラー"), result.message, 3);
+            return;
+        }
+        m_saveNote = result.message;
+        emit saved();
+        QDialog::done(QDialog::Accepted);
+    });
+}
+
+void TFormSetting::done(int result)
+{
+    if (m_saving) {
+        m_closeAsked = true;
         return;
     }
-    m_saveNote = result.message;
-    emit saved();
-    accept();
+    QDialog::done(result);
 }
 
 bool TFormSetting::eventFilter(QObject *watched, QEvent *event)

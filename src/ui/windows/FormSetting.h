@@ -122,9 +122,14 @@ public:
     // Chooses a page's tree node and shows the page; `caption`: the window's
     // caption names the page too.
     void SelectPage(int page, bool caption);
-    // OK: checks, saves everything, closes. Stays open when something was
-    // refused (the message box says why).
+    // OK: checks and starts saving everything. The dialog takes no input
+    // until the outcome: saved, it closes; refused, it stays open (the message
+    // box says why). A close asked for meanwhile (キャンセル, Esc, the window's
+    // close button) waits for the outcome and then closes.
     void ButtonOkClick();
+    // OK is being carried out.
+    bool Saving() const { return m_saving; }
+    void done(int result) override;
 
     // After OK: whether the registered logins changed, and their passwords.
     bool LoginsChanged() const { return m_logins.Changed(); }
@@ -138,6 +143,9 @@ public:
 signals:
     // Everything was saved; the window applies it now.
     void saved();
+    // Nothing was saved (the keyring, the database and setting.ini are as
+    // they were); `message` says why.
+    void notSaved(const QString &message);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -176,4 +184,6 @@ private:
     QString m_saveNote;
     bool m_shown = false;
     bool m_listsChanged = false;
+    bool m_saving = false;
+    bool m_closeAsked = false;
 };
