@@ -54,5 +54,5 @@ public:
 
 // extern "C" WebModule *tessaly_web_module(WebHost *host, int interfaceVersion)
 inline constexpr const char *WebModuleEntryName = "tessaly_web_module";
-inline constexpr int WebModuleInterfaceVersion = 1;
+inline constexpr int WebModuleInterfaceVersion = 2;
 using WebModuleEntry = WebModule *(*)(WebHost *host, int interfaceVersion);
