@@ -22,8 +22,11 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -178,8 +181,28 @@ private slots:
         QCOMPARE(messages()->iconIndex(messages()->findMessage(QStringLiteral("a2"), 1)), 1);
         QCOMPARE(folders()->unopenedCount(QStringLiteral("000")), 2);
 
-        // "ナビ削除" drops the shown auction's messages from every list.
+        // "ナビ削除" asks first, with No as the answer of Enter: nothing goes.
         QVERIFY(actions().ActionDeleteNavi->isEnabled());
+        QString asked;
+        QTimer pressEnter;
+        connect(&pressEnter, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            pressEnter.stop();
+            asked = box->text();
+            QVERIFY(box->defaultButton() == box->button(QMessageBox::No));
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        pressEnter.start(20);
+        actions().ActionDeleteNavi->trigger();
+        QVERIFY2(asked.contains(QStringLiteral("（a2）の取引ナビメッセージ 1 件を削除しますか？")), qPrintable(asked));
+        QCOMPARE(DealFixture::value(QStringLiteral("SELECT COUNT(*) FROM T_Navi WHERE Aid='a2'")).toInt(), 1);
+        QCOMPARE(countOf(QStringLiteral("a2")), QStringLiteral("1"));
+        QCOMPARE(mainFrame()->naviRowCount(), 1);
+
+        // Yes drops the shown auction's messages from every list.
+        w().NaviPanel().AskDefaultNo = [](const QString &) { return true; };
         actions().ActionDeleteNavi->trigger();
         QCOMPARE(DealFixture::value(QStringLiteral("SELECT COUNT(*) FROM T_Navi WHERE Aid='a2'")).toInt(), 0);
         QCOMPARE(countOf(QStringLiteral("a2")), QString());
