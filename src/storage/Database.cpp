@@ -606,6 +606,16 @@ int CurrentLayoutVersion()
     return int(MigrationSteps().size());
 }
 
+int MainLayoutVersion()
+{
+    if (!IsMainDatabaseOpen())
+        return CurrentLayoutVersion();
+    QSqlDatabase db = MainConnection();
+    int version = 0;
+    QString error;
+    return pragmaInt(db, "user_version", &version, &error) ? version : CurrentLayoutVersion();
+}
+
 bool OpenMainDatabase(const QString &path, QString *errorMessage)
 {
     auto fail = [&](const QString &m) {
