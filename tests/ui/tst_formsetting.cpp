@@ -9,7 +9,10 @@
 #include "WindowFixture.h"
 #include "site/PasswordStore.h"
 #include "storage/Database.h"
+#include "core/StoredColor.h"
 #include "storage/PersonalDataTable.h"
+#include "storage/Settings.h"
+#include "ui/main/BidListViewModel.h"
 #include "ui/main/MainActions.h"
 #include "ui/main/MainToolBars.h"
 #include "ui/main/Session.h"
@@ -177,6 +180,47 @@ private slots:
         QCOMPARE(s.OperationStatusBarClick, 2);
         QCOMPARE(s.LoginTaskTrayShowMessageTime, 5000);
         QVERIFY(!f.window->Widgets().PanelLeftButton->isVisible());
+    }
+
+    // "背景色変更" takes the colour dialog's choice (from the shown colour),
+    // "デフォルト色" the default again; OK stores it and every list repaints
+    // its even rows with it.
+    void stripeColourChangedAndReset()
+    {
+        WindowFixture f(site());
+        QVERIFY(f.ok() && f.open());
+        auto stripeOf = [](TFrameBid *frame) { return static_cast<BidListViewModel *>(frame->model())->stripe; };
+        const QColor chosen(0x12, 0x34, 0x56);
+        for (bool reset : {false, true}) {
+            QPointer<TFormSetting> d = openDialog(f);
+            QVERIFY(d);
+            QVERIFY(!d->ButtonBidBackColorChenge->isHidden());
+            QList<QColor> starts;
+            d->PickColor = [&](const QColor &start) {
+                starts << start;
+                return chosen;
+            };
+            d->ButtonBidBackColorChenge->click();
+            QCOMPARE(starts, QList<QColor>{reset ? chosen : ColorFromStored(Settings::DefaultStripeColor)});
+            QCOMPARE(d->LabelBidBackColor->text(), QString::number(ColorToStored(chosen)));
+            QCOMPARE(d->ShapeBidBackColor->palette().color(QPalette::Window), chosen);
+            if (reset) {
+                d->ButtonBidBackColorDefault->click();
+                QCOMPARE(d->LabelBidBackColor->text(), QString::number(Settings::DefaultStripeColor));
+                QCOMPARE(d->ShapeBidBackColor->palette().color(QPalette::Window),
+                         ColorFromStored(Settings::DefaultStripeColor));
+            }
+            // A cancelled colour dialog changes nothing.
+            d->PickColor = [](const QColor &) { return QColor(); };
+            d->ButtonBidBackColorChenge->click();
+            const QColor expected = reset ? ColorFromStored(Settings::DefaultStripeColor) : chosen;
+            QCOMPARE(d->ShapeBidBackColor->palette().color(QPalette::Window), expected);
+            d->ButtonOk->click();
+            QTRY_VERIFY(d.isNull());
+            QCOMPARE(setting(QStringLiteral("BidBackColor")), QString::number(ColorToStored(expected)));
+            for (TFrameBid *frame : f.window->Frames())
+                QCOMPARE(stripeOf(frame), expected);
+        }
     }
 
     void emptyFlagMarkIsRefused()

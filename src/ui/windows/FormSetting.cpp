@@ -74,6 +74,15 @@ TFormSetting::TFormSetting(const Context &context, QWidget *parent) : QDialog(pa
     ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
     ButtonCancel->setAutoDefault(false);
     connect(ButtonOk, &QPushButton::clicked, this, &TFormSetting::ButtonOkClick);
+    // The stripe colour of the lists: chosen, or the default again.
+    PickColor = [this](const QColor &start) { return QColorDialog::getColor(start, this, QStringLiteral("背景色")); };
+    connect(ButtonBidBackColorChenge, &QPushButton::clicked, this, [this] {
+        const QColor chosen = PickColor(ColorFromStored(LabelBidBackColor->text().toLongLong()));
+        if (chosen.isValid())
+            SetBackColor(QString::number(ColorToStored(chosen)));
+    });
+    connect(ButtonBidBackColorDefault, &QPushButton::clicked, this,
+            [this] { SetBackColor(QString::number(Settings::DefaultStripeColor)); });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *right = new QVBoxLayout;

@@ -3,10 +3,13 @@
 // registered login IDs, the user's own personal data, the label lists and the
 // fonts. A tree on the left chooses the page. OK saves everything at once
 // (SettingsSave) and tells the main window to apply it; Cancel keeps nothing.
+#include <QColor>
 #include <QDialog>
 #include <QMessageBox>
 #include <QMap>
 #include <QPointer>
+
+#include <functional>
 
 #include "site/LoginRegistration.h"
 #include "storage/SettingOptions.h"
@@ -139,6 +142,9 @@ public:
     QString SaveNote() const { return m_saveNote; }
     // The message box shown last (refusals, errors), while it is open.
     QMessageBox *Message() const { return m_message; }
+    // "背景色変更": the colour dialog, from the shown colour; an invalid colour
+    // when the user cancels. Replaced by tests.
+    std::function<QColor(const QColor &start)> PickColor;
 
 signals:
     // Everything was saved; the window applies it now.
