@@ -16,10 +16,16 @@
 //                 [--reuse <folder kept by an earlier --keep run>: no generating]
 //                 [--against <another build's tessaly>: started on the same
 //                  folders in the same rounds, for a before/after in one run]
+//                 [--login: the buyer is a registered login (its password in
+//                  the keyring) and the start-up batch logs in with it at
+//                  every start, on a fresh browser profile (a first start);
+//                  run under dbus-run-session with scripts/with-test-keyring.sh]
 #include "SiteDouble.h"
 #include "core/Constants.h"
+#include "site/PasswordStore.h"
 #include "storage/Database.h"
 #include "storage/IniFile.h"
+#include "storage/LoginIdTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -137,6 +143,25 @@ bool makeDataFolder(const QString &dir, int auctions, int messagesEach, const QS
     return true;
 }
 
+// The buyer as a registered (main) login whose start-up batch logs in and
+// downloads at every start.
+bool registerLogin(const QString &dir)
+{
+    QDir::setCurrent(dir);
+    Tessaly::InitConstants();
+    QString error;
+    if (!Db::OpenMainDatabase(Tessaly::DatabaseFilePath(), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    LoginIdTable::Replace({{QStringLiteral("heavy_buyer"), true}});
+    Db::CloseMainDatabase();
+    IniFile ini(Tessaly::SettingFilePath());
+    ini.WriteBool(QStringLiteral("Setting"), QStringLiteral("LoginRegistBidDownloadNow"), true);
+    ini.WriteInteger(QStringLiteral("Setting"), QStringLiteral("LoginRegistBidDownloadNowLimit"), -1);
+    return true;
+}
+
 // ---- measuring from outside ---------------------------------------------------
 
 // The CPU time every thread of the process has used, in milliseconds, to the
@@ -190,9 +215,11 @@ public:
 
     // Runs one start: the program is started, watched until it has been
     // quiet for a while, and ended.
-    Start measure(const QString &program, const QString &dir, const QString &title)
+    Start measure(const QString &program, const QString &dir, const QString &title, bool freshProfile = false)
     {
         Start s;
+        if (freshProfile)
+            QDir(dir + QStringLiteral("/browser")).removeRecursively();
         QProcess p;
         p.setWorkingDirectory(dir);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -344,8 +371,10 @@ int main(int argc, char **argv)
     if (big)
         scenarios.push_back({"100k auctions, 1M messages", 100000, 10, {}});
     SiteDouble site;
+    const bool login = app.arguments().contains(QStringLiteral("--login"));
     const QJsonObject fixture{{QStringLiteral("accounts"),
                                QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("heavy_buyer")},
+                                                      {QStringLiteral("password"), QStringLiteral("pw-heavy")},
                                                       {QStringLiteral("won"), QJsonArray()}}}},
                               {QStringLiteral("session"), QStringLiteral("heavy_buyer")}};
     if (!site.start(fixture)) {
@@ -372,6 +401,15 @@ int main(int argc, char **argv)
         if (!makeDataFolder(s.dir, s.auctions, s.messagesEach, site.baseUrl()))
             return 1;
     }
+    if (login) {
+        if (!PasswordStore::Write(QStringLiteral("heavy_buyer"), QStringLiteral("pw-heavy"))) {
+            std::fprintf(stderr, "no keyring: run under dbus-run-session with scripts/with-test-keyring.sh\n");
+            return 1;
+        }
+        for (const Scenario &s : scenarios)
+            if (!registerLogin(s.dir))
+                return 1;
+    }
     // A browser profile's cookie file for every folder (a kept session).
     const int cookiesAt = int(app.arguments().indexOf(QStringLiteral("--cookies")));
     if (cookiesAt > 0 && cookiesAt + 1 < app.arguments().size()) {
@@ -391,9 +429,9 @@ int main(int argc, char **argv)
     for (int r = 0; r < rounds; ++r) {
         results["bare Qt window"].push_back(display.measure(bare, bareDir, QStringLiteral("Tessaly")));
         for (const Scenario &s : scenarios) {
-            results[s.name].push_back(display.measure(program, s.dir, QStringLiteral("Tessaly")));
+            results[s.name].push_back(display.measure(program, s.dir, QStringLiteral("Tessaly"), login));
             if (!against.isEmpty())
-                results[againstName(s)].push_back(display.measure(against, s.dir, QStringLiteral("Tessaly")));
+                results[againstName(s)].push_back(display.measure(against, s.dir, QStringLiteral("Tessaly"), login));
         }
     }
     auto medianOf = [&](const std::string &name, double Start::*field) {
