@@ -9,7 +9,8 @@
 //   freeze  - the longest wait for the window's answer to a _NET_WM_PING
 //             sent every 50 ms from the moment it is mapped,
 //   memory  - the peak resident memory (VmHWM).
-// and prints the medians, with "filled" as a ratio to the bare window.
+// and prints the medians, with "filled" as a ratio to the bare window, and
+// the longest freeze of all rounds.
 //   bench_startup [rounds] [--big] [--quick: the small folder only]
 //                 [--cookies <a browser profile's cookie file for every folder>]
 //                 [--keep: leave the generated data folders for a profiler]
@@ -440,13 +441,20 @@ int main(int argc, char **argv)
             v.push_back(s.*field);
         return median(v);
     };
+    auto maxOf = [&](const std::string &name, double Start::*field) {
+        double m = 0;
+        for (const Start &s : results[name])
+            m = std::max(m, s.*field);
+        return m;
+    };
     const double bareFilled = medianOf("bare Qt window", &Start::filledMs);
-    std::printf("\n%-40s %12s %12s %12s %12s\n", "data", "filled ms", "mapped ms", "freeze ms", "peak MB");
+    std::printf("\n%-40s %12s %12s %12s %12s %12s\n", "data", "filled ms", "mapped ms", "freeze ms", "max freeze",
+                "peak MB");
     auto line = [&](const std::string &name) {
         const double filled = medianOf(name, &Start::filledMs);
-        std::printf("%-40s %8.0f (%4.1fx) %9.0f %12.0f %12.0f\n", name.c_str(), filled,
+        std::printf("%-40s %8.0f (%4.1fx) %9.0f %12.0f %12.0f %12.0f\n", name.c_str(), filled,
                     bareFilled > 0 ? filled / bareFilled : 0.0, medianOf(name, &Start::mappedMs),
-                    medianOf(name, &Start::freezeMs), medianOf(name, &Start::peakMb));
+                    medianOf(name, &Start::freezeMs), maxOf(name, &Start::freezeMs), medianOf(name, &Start::peakMb));
     };
     line("bare Qt window");
     for (const Scenario &s : scenarios) {

@@ -252,6 +252,7 @@ class Module : public WebModule
 {
 public:
     std::unique_ptr<WebPage> CreatePage(WebPage::Kind kind) override { return std::make_unique<Page>(kind); }
+    void PrepareProfile() override { sharedProfile(); }
 };
 
 } // namespace
