@@ -76,7 +76,8 @@ void pointAtSite(const QString &dir, const QString &site)
     ini.WriteString(QStringLiteral("Main"), QStringLiteral("LoginId"), QStringLiteral("heavy_buyer"));
 }
 
-bool makeDataFolder(const QString &dir, int auctions, int messagesEach, const QString &site)
+// Opens the database of the data folder `dir` as the main connection.
+bool openDatabaseIn(const QString &dir)
 {
     QDir::setCurrent(dir);
     Tessaly::InitConstants();
@@ -85,6 +86,13 @@ bool makeDataFolder(const QString &dir, int auctions, int messagesEach, const QS
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return false;
     }
+    return true;
+}
+
+bool makeDataFolder(const QString &dir, int auctions, int messagesEach, const QString &site)
+{
+    if (!openDatabaseIn(dir))
+        return false;
     sqlite3 *db = *static_cast<sqlite3 *const *>(Db::MainConnection().driver()->handle().constData());
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *bid = nullptr, *navi = nullptr, *seller = nullptr;
@@ -148,13 +156,8 @@ bool makeDataFolder(const QString &dir, int auctions, int messagesEach, const QS
 // downloads at every start.
 bool registerLogin(const QString &dir)
 {
-    QDir::setCurrent(dir);
-    Tessaly::InitConstants();
-    QString error;
-    if (!Db::OpenMainDatabase(Tessaly::DatabaseFilePath(), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!openDatabaseIn(dir))
         return false;
-    }
     LoginIdTable::Replace({{QStringLiteral("heavy_buyer"), true}});
     Db::CloseMainDatabase();
     IniFile ini(Tessaly::SettingFilePath());

@@ -3,6 +3,7 @@
 // and the message below it, opening and un-opening from either place (every
 // list and count following), filing by dragging onto a folder of the same
 // kind, the folder commands, and the navi message window.
+#include "DealWindowSupport.h"
 #include "WindowFixture.h"
 #include "../storage/DealFixture.h"
 #include "core/BidColumns.h"
@@ -26,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -183,20 +183,15 @@ private slots:
 
         // "ナビ削除" asks first, with No as the answer of Enter: nothing goes.
         QVERIFY(actions().ActionDeleteNavi->isEnabled());
-        QString asked;
-        QTimer pressEnter;
-        connect(&pressEnter, &QTimer::timeout, this, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            pressEnter.stop();
-            asked = box->text();
-            QVERIFY(box->defaultButton() == box->button(QMessageBox::No));
+        bool defaultNo = false;
+        const DealWindow::NextBox pressEnter([&defaultNo](QMessageBox *box) {
+            defaultNo = box->defaultButton() == box->button(QMessageBox::No);
             QTest::keyClick(box, Qt::Key_Return);
         });
-        pressEnter.start(20);
         actions().ActionDeleteNavi->trigger();
-        QVERIFY2(asked.contains(QStringLiteral("（a2）の取引ナビメッセージ 1 件を削除しますか？")), qPrintable(asked));
+        QVERIFY(defaultNo);
+        QVERIFY2(pressEnter.text().contains(QStringLiteral("（a2）の取引ナビメッセージ 1 件を削除しますか？")),
+                 qPrintable(pressEnter.text()));
         QCOMPARE(DealFixture::value(QStringLiteral("SELECT COUNT(*) FROM T_Navi WHERE Aid='a2'")).toInt(), 1);
         QCOMPARE(countOf(QStringLiteral("a2")), QStringLiteral("1"));
         QCOMPARE(mainFrame()->naviRowCount(), 1);

@@ -13,8 +13,6 @@
 #include "ui/main/WorkflowController.h"
 
 #include <QAction>
-#include <QMessageBox>
-#include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -315,20 +313,10 @@ private slots:
         w().ApplySettings();
         QVERIFY(m_f->waitForLists());
         selectAuctions(main(), { QStringLiteral("w2") });
-        QTimer resortWhileOpen;
-        QString boxText;
-        connect(&resortWhileOpen, &QTimer::timeout, this, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            resortWhileOpen.stop();
-            boxText = box->text();
-            main()->model()->sortRows(BidColumn::ModelColumn(BidColumn::Title), true);
-            box->accept();
-        });
-        resortWhileOpen.start(20);
+        const NextBox resortWhileOpen(
+            [this](QMessageBox *) { main()->model()->sortRows(BidColumn::ModelColumn(BidColumn::Title), true); });
         w().Seller().MailerSend(QStringLiteral("お礼"));
-        QVERIFY2(boxText.contains(QStringLiteral("%name%")), qPrintable(boxText));
+        QVERIFY2(resortWhileOpen.text().contains(QStringLiteral("%name%")), qPrintable(resortWhileOpen.text()));
         QCOMPARE(opened.size(), 3);
         QCOMPARE(QUrlQuery(opened.last()).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
                  QStringLiteral("\"落札品 2\""));
