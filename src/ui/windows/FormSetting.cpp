@@ -380,9 +380,12 @@ void TFormSetting::ButtonOkClick()
     m_saving = true;
     m_closeAsked = false;
     setEnabled(false);
-    SettingsSave::Start(input, this, [this](const SettingsSave::Result &result) {
+    const QString title = windowTitle();
+    setWindowTitle(title + QStringLiteral("　（保存しています…）"));
+    SettingsSave::Start(input, this, [this, title](const SettingsSave::Result &result) {
         m_saving = false;
         setEnabled(true);
+        setWindowTitle(title);
         if (!result.ok) {
             emit notSaved(result.message);
             if (m_closeAsked)
