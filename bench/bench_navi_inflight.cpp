@@ -61,7 +61,7 @@ public:
     QAtomicInt pages;
 
 protected:
-    QByteArray FetchPage(const QString &url) override
+    FetchedPage FetchPage(const QString &url) override
     {
         pages.fetchAndAddRelaxed(1);
         return ThreadNaviDownload::FetchPage(url);

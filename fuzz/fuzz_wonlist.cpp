@@ -15,7 +15,7 @@ public:
     int fetched = 0;
 
 protected:
-    QByteArray FetchPage(const QString &url) override
+    FetchedPage FetchPage(const QString &url) override
     {
         ++fetched;
         const int page = QUrlQuery(QUrl(url)).queryItemValue(QStringLiteral("apg")).toInt();

@@ -96,14 +96,20 @@ const QStringList &Placeholders()
     return list;
 }
 
-QString MakerUrl() { return QStringLiteral("https://tessaly.example.jp/"); }
+// The program has no web address of its own yet: until it has one, nothing
+// names an address (a made-up one would reach every seller in the footer).
+QString MakerUrl() { return QString(); }
 
 const QString &MessageFooter()
 {
-    static const QString hyphens(41, QLatin1Char('-'));
-    static const QString footer = QStringLiteral("\r\n\r\n") + hyphens + QStringLiteral("\r\n")
-        + MakerUrl() + QStringLiteral("\r\n")
-        + QStringLiteral("このメッセージはTessalyで作成しています") + QStringLiteral("\r\n") + hyphens;
+    static const QString footer = [] {
+        const QString hyphens(41, QLatin1Char('-'));
+        QStringList lines{hyphens};
+        if (!MakerUrl().isEmpty())
+            lines << MakerUrl();
+        lines << QStringLiteral("このメッセージはTessalyで作成しています") << hyphens;
+        return QStringLiteral("\r\n\r\n") + lines.join(QStringLiteral("\r\n"));
+    }();
     return footer;
 }
 

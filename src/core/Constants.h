@@ -84,9 +84,11 @@ QString EvaluationUnneeded();  // "不要"
 // The thirteen template placeholders, in their fixed order.
 const QStringList &Placeholders();
 
-// Appended to posted messages.
+// Appended to short messages of templates called up in the reply window
+// (never to batches): names the program, and its web address once it has one.
 const QString &MessageFooter();
-// The maker's web address (footer and about dialog).
+// The maker's web address (footer and about dialog); empty while the program
+// has none.
 QString MakerUrl();
 
 inline const char *const UpdateExeName = "UpdateExe.exe";

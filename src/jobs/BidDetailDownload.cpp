@@ -1,6 +1,7 @@
 #include "jobs/BidDetailDownload.h"
 
 #include "core/TextUtils.h"
+#include "jobs/PageFailure.h"
 #include "jobs/PageLines.h"
 #include "site/Endpoints.h"
 
@@ -121,7 +122,8 @@ void readWinnerRows(PageLines::Reader &lines, DetailAuction *auction)
         }
         if (found == Find::RanOut) {
             // The page broke off inside the row: the row is not taken.
-            auction->Message = auction->Aid + QStringLiteral("：落札者一覧が途中で切れています");
+            auction->Message = auction->Aid + QStringLiteral("：落札者一覧が途中で切れています。");
+            auction->PageUnreadable = true;
             return;
         }
         auction->Rows.append(row);
@@ -197,6 +199,7 @@ DetailAuction BidDetailDownload::ReadPage(const QByteArray &bytes, const QString
         if (!blockOf(page, SellerInformation, SellerInformationEnd, 7, &block)) {
             auction.Status = DownloadStatus::Failed;
             auction.Message = auctionId + QStringLiteral("：落札者情報が見つかりません。処理を中止します。");
+            auction.PageUnreadable = true;
             return auction;
         }
         PageLines::Reader lines(block);
@@ -223,8 +226,10 @@ DetailAuction BidDetailDownload::ReadPage(const QByteArray &bytes, const QString
             break;
         }
     }
-    if (auction.Status == DownloadStatus::Stopped)
+    if (auction.Status == DownloadStatus::Stopped) {
         auction.Message = auctionId + QStringLiteral("：落札者一覧を読み取れませんでした。処理を中止します。");
+        auction.PageUnreadable = true;
+    }
     else if (mode == DetailMode::PromptDecision && auction.Rows.isEmpty() && auction.Message.isEmpty())
         auction.Message = noWinners(auctionId);
     return auction;
@@ -241,10 +246,20 @@ BidDetailResult BidDetailDownload::Run(const QStringList &auctionIds, DetailMode
         }
         const QString aid = CleanAuctionId(typed);
         const QString url = Endpoints::ItemPageUrlAt(m_itemHost, aid);
-        DetailAuction auction = aid.isEmpty() ? DetailAuction() : ReadPage(m_fetch(url), aid, url, mode);
+        DetailAuction auction;
         if (aid.isEmpty()) {
             auction.Aid = typed;
             auction.Message = QStringLiteral("入力されたオークションIDは不正です");
+        } else {
+            const FetchedPage page = m_fetch(url);
+            auction = ReadPage(page.Bytes, aid, url, mode);
+            if (mode == DetailMode::PromptDecision && auction.Rows.isEmpty() && PageFailure::NotRead(page)) {
+                // Not "no winners": the page never came.
+                auction.Message = aid + QStringLiteral("：落札者情報を取得できませんでした。");
+                auction.PageUnreadable = true;
+            }
+            if (auction.PageUnreadable)
+                auction.Message += PageFailure::Words(page.Outcome);
         }
         result.Auctions.append(auction);
         if (afterEach)

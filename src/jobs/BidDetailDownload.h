@@ -12,6 +12,7 @@
 // how a stop is asked for, and gets plain results. Nothing is shared between
 // calls, so several downloads may run at once on different threads.
 #include "jobs/ThreadBidDownload.h" // DownloadStatus
+#include "site/Html.h"
 
 #include <QByteArray>
 #include <QList>
@@ -45,6 +46,9 @@ struct DetailAuction
     int Status = DownloadStatus::Completed;
     // A line for the message list, empty when there is nothing to say.
     QString Message;
+    // The page lacked what the reading needs (its markers, the end of a
+    // row): Run adds to Message why, in the user's words.
+    bool PageUnreadable = false;
 };
 
 struct BidDetailResult
@@ -58,8 +62,9 @@ struct BidDetailResult
 class BidDetailDownload
 {
 public:
-    // CP932 bytes of the page at the address; empty when the fetch failed.
-    using FetchPage = std::function<QByteArray(const QString &url)>;
+    // CP932 bytes of the page at the address (empty when the fetch failed),
+    // with what became of the request.
+    using FetchPage = std::function<FetchedPage(const QString &url)>;
     // True when the user asked to stop (tested before each auction).
     using StopCheck = std::function<bool()>;
 

@@ -1,7 +1,9 @@
 #include "jobs/NaviDownload.h"
 
+#include "jobs/PageFailure.h"
 #include "jobs/PageLines.h"
 #include "site/Endpoints.h"
+#include "site/HtmlYahoo.h"
 
 #include <string_view>
 
@@ -44,9 +46,18 @@ bool fromLineOn(PageLines::Reader &lines, std::string_view marker, std::string_v
 
 } // namespace
 
-NaviDownload::NaviDownload(QString itemHost, FetchPage fetch, StopCheck stop)
-    : m_itemHost(std::move(itemHost)), m_fetch(std::move(fetch)), m_stop(std::move(stop))
+NaviDownload::NaviDownload(QString itemHost, FetchPage fetch, StopCheck stop, QString loginId)
+    : m_itemHost(std::move(itemHost)), m_fetch(std::move(fetch)), m_stop(std::move(stop)),
+      m_loginId(std::move(loginId))
 {
+}
+
+QString NaviDownload::LoginNamedOn(const QByteArray &page)
+{
+    // Only the head of the page: a message's subject might hold the greeting.
+    static const QByteArray list(MessageList.data(), qsizetype(MessageList.size()));
+    const qsizetype at = page.indexOf(list);
+    return htmlYahoo::UserIdOfStatusPage(at < 0 ? page : page.left(at));
 }
 
 NaviDownload::ListRead NaviDownload::ReadContactPage(const QByteArray &bytes, int newestStored,
@@ -115,12 +126,14 @@ NaviDownload::MessageText NaviDownload::ReadMessagePage(const QByteArray &bytes)
     }
     std::string_view span;
     if (!PageLines::Cut(page, "<span", "</span", &span)) {
-        result.Error = QStringLiteral("メッセージ取得時に予期せぬエラーが発生しました。");
+        result.Error = QStringLiteral("：メッセージ取得時に予期せぬエラーが発生しました。");
+        result.Unexpected = true;
         return result;
     }
     std::string_view body;
     if (!PageLines::Cut(span, "<small>", "</small>", &body)) {
         result.Error = QStringLiteral("：メッセージ本文が見つかりませんでした。");
+        result.Unexpected = true;
         return result;
     }
     QByteArray text(body.data() + 7, qsizetype(body.size()) - 7);
@@ -142,28 +155,39 @@ NaviAuctionResult NaviDownload::Download(const NaviTarget &target) const
         result.Messages.clear();
         return true;
     };
+    auto failed = [&result](NaviAuctionResult::Outcome outcome, const QString &what, const FetchOutcome &page) {
+        result.Result = outcome;
+        result.Messages.clear();
+        result.MessageText = result.Aid + what + PageFailure::Words(page);
+        return result;
+    };
     if (stopped())
         return result;
 
-    QList<ListedMessage> listed;
-    const QByteArray contact = m_fetch(Endpoints::ContactPageUrlAt(m_itemHost, target.Aid));
-    if (contact.isEmpty()) {
-        // Nothing arrived (no answer, a broken transfer): that is no page
-        // without a list, and the user is told.
-        if (stopped())
-            return result;
-        result.Result = NaviAuctionResult::Failed;
-        result.MessageText = target.Aid + QStringLiteral("：取引ナビのページを取得できませんでした。");
+    const FetchedPage contact = m_fetch(Endpoints::ContactPageUrlAt(m_itemHost, target.Aid));
+    if (stopped())
+        return result;
+    // A page of another account: nothing on it belongs to this one.
+    const QString named = LoginNamedOn(contact.Bytes);
+    if (!m_loginId.isEmpty() && !named.isEmpty() && named.compare(m_loginId, Qt::CaseInsensitive) != 0) {
+        result.Result = NaviAuctionResult::OtherAccount;
+        result.OtherLoginId = named;
         return result;
     }
-    switch (ReadContactPage(contact, target.NewestStored, target.SellerId, &listed)) {
+    if (PageFailure::NotRead(contact)) {
+        // Nothing arrived (no answer, a broken transfer) or the site answered
+        // with an error: the user is told why.
+        return failed(NaviAuctionResult::Failed, QStringLiteral("：取引ナビのページを取得できませんでした。"),
+                      contact.Outcome);
+    }
+    QList<ListedMessage> listed;
+    switch (ReadContactPage(contact.Bytes, target.NewestStored, target.SellerId, &listed)) {
     case ListRead::NoList:
-        result.Result = NaviAuctionResult::NoList;
-        return result;
+        return failed(NaviAuctionResult::NoList, QStringLiteral("：取引ナビのページを読み取れませんでした。"),
+                      contact.Outcome);
     case ListRead::Broken:
-        result.Result = NaviAuctionResult::Failed;
-        result.MessageText = target.Aid + QStringLiteral("：メッセージ一覧を読み取れませんでした。");
-        return result;
+        return failed(NaviAuctionResult::Failed, QStringLiteral("：メッセージ一覧を読み取れませんでした。"),
+                      contact.Outcome);
     case ListRead::Read:
         break;
     }
@@ -171,13 +195,25 @@ NaviAuctionResult NaviDownload::Download(const NaviTarget &target) const
     for (const ListedMessage &l : std::as_const(listed)) {
         if (stopped())
             return result;
-        const MessageText text = ReadMessagePage(m_fetch(Endpoints::NaviMessageUrlAt(m_itemHost, l.Path)));
+        const FetchedPage page = m_fetch(Endpoints::NaviMessageUrlAt(m_itemHost, l.Path));
+        if (stopped())
+            return result;
+        MessageText text = ReadMessagePage(page.Bytes);
+        if (text.Ok && PageFailure::NotRead(page)) {
+            // An error status: whatever the page holds is not the message.
+            text = MessageText();
+            text.Error = QStringLiteral("：メッセージ取得時に予期せぬエラーが発生しました。");
+            text.Unexpected = true;
+        }
         if (!text.Ok) {
             // Nothing of this auction is kept: the next download asks again.
-            result.Result = NaviAuctionResult::Failed;
-            result.Messages.clear();
-            result.MessageText = target.Aid + text.Error;
-            return result;
+            if (!text.Unexpected) {
+                result.Result = NaviAuctionResult::Failed;
+                result.Messages.clear();
+                result.MessageText = target.Aid + text.Error;
+                return result;
+            }
+            return failed(NaviAuctionResult::Failed, text.Error, page.Outcome);
         }
         NaviMessage m = l.Message;
         m.Message = text.Text;

@@ -1,6 +1,7 @@
 #include "jobs/NaviStore.h"
 
 #include "core/TextUtils.h"
+#include "storage/BoundQuery.h"
 #include "storage/Database.h"
 #include "storage/Transaction.h"
 
@@ -31,6 +32,64 @@ QVariant numberValue(const QString &number)
     return ok ? QVariant(n) : QVariant(number);
 }
 
+bool isDefaultFolder(const QString &folderId)
+{
+    return folderId == QLatin1String(ReceiveFolder) || folderId == QLatin1String(SendFolder);
+}
+
+// Merges the copies of every number of the auction stored more than once
+// into the first of them, which keeps the folder the user filed any copy in
+// and is opened when any copy was. Returns the copies removed.
+int mergeDuplicates(const QString &loginId, const QString &aid)
+{
+    QSqlQuery copies = BoundQuery::Run(
+        QStringLiteral("SELECT rowid,[Number],UnsealingFlg,FolderID FROM T_Navi"
+                       " WHERE LoginId=:LOGIN_ID AND Aid=:AID AND [Number] IN ("
+                       "SELECT [Number] FROM T_Navi WHERE LoginId=:LOGIN_ID_2 AND Aid=:AID_2"
+                       " GROUP BY [Number] HAVING COUNT(*)>1)"
+                       " ORDER BY [Number], rowid"),
+        {{":LOGIN_ID", loginId}, {":AID", aid}, {":LOGIN_ID_2", loginId}, {":AID_2", aid}});
+    struct Kept
+    {
+        qint64 rowid = 0;
+        bool opened = false;
+        QString folderId;
+    };
+    QList<Kept> kept;
+    QList<qint64> removed;
+    QString number;
+    while (copies.next()) {
+        const QString n = copies.value(1).toString();
+        const bool opened = copies.value(2).toBool();
+        const QString folder = copies.value(3).toString();
+        if (kept.isEmpty() || n != number) {
+            number = n;
+            kept.append({copies.value(0).toLongLong(), opened, folder});
+            continue;
+        }
+        Kept &k = kept.last();
+        k.opened = k.opened || opened;
+        if (isDefaultFolder(k.folderId) && !isDefaultFolder(folder))
+            k.folderId = folder;
+        removed.append(copies.value(0).toLongLong());
+    }
+    copies.finish();
+
+    QSqlQuery update = Db::CreateQuery(
+        QStringLiteral("UPDATE T_Navi SET UnsealingFlg=:OPENED, FolderID=:FOLDER_ID WHERE rowid=:ROW AND LoginId=:LOGIN_ID"));
+    for (const Kept &k : std::as_const(kept)) {
+        BoundQuery::Bind(update, {{":OPENED", int(k.opened)}, {":FOLDER_ID", k.folderId}, {":ROW", k.rowid},
+                                  {":LOGIN_ID", loginId}});
+        Db::Exec(update);
+    }
+    QSqlQuery remove = Db::CreateQuery(QStringLiteral("DELETE FROM T_Navi WHERE rowid=:ROW AND LoginId=:LOGIN_ID"));
+    for (qint64 rowid : std::as_const(removed)) {
+        BoundQuery::Bind(remove, {{":ROW", rowid}, {":LOGIN_ID", loginId}});
+        Db::Exec(remove);
+    }
+    return int(removed.size());
+}
+
 } // namespace
 
 int NewestStoredNumber(const QString &loginId, const QString &aid)
@@ -41,35 +100,6 @@ int NewestStoredNumber(const QString &loginId, const QString &aid)
     q.bindValue(QStringLiteral(":LOGIN_ID"), loginId);
     Db::Exec(q);
     return q.next() ? q.value(0).toInt() : 0;
-}
-
-bool CheckNaviNumberDuplicates(const QString &loginId, const QString &aid, const QString &title,
-                               const QString &sellerId, QString *messageLine)
-{
-    QSqlQuery q = Db::CreateQuery(QStringLiteral(
-        "SELECT COUNT([Number]) AS NumberCount FROM T_Navi"
-        " WHERE Aid=:AID AND DisplayId=:DISPLAY_ID AND LoginId=:LOGIN_ID"
-        " GROUP BY [Number] ORDER BY COUNT([Number]) DESC LIMIT 1"));
-    q.bindValue(QStringLiteral(":AID"), aid);
-    q.bindValue(QStringLiteral(":DISPLAY_ID"), sellerId);
-    q.bindValue(QStringLiteral(":LOGIN_ID"), loginId);
-    Db::Exec(q);
-    const bool twice = q.next() && q.value(0).toInt() > 1;
-    q.finish();
-    if (!twice)
-        return false;
-
-    QSqlQuery del = Db::CreateQuery(
-        QStringLiteral("DELETE FROM T_Navi WHERE Aid=:AID AND DisplayId=:DISPLAY_ID AND LoginId=:LOGIN_ID"));
-    del.bindValue(QStringLiteral(":AID"), aid);
-    del.bindValue(QStringLiteral(":DISPLAY_ID"), sellerId);
-    del.bindValue(QStringLiteral(":LOGIN_ID"), loginId);
-    Db::Exec(del);
-    if (messageLine) {
-        *messageLine = aid + QStringLiteral("：") + title + QStringLiteral(" ナビNo重複 取得前にナビを削除します(")
-            + sellerId + QStringLiteral(")");
-    }
-    return true;
 }
 
 NaviBatchStoreResult Store(const QString &loginId, const QList<NaviAuctionResult> &auctions)
@@ -84,10 +114,17 @@ NaviBatchStoreResult Store(const QString &loginId, const QList<NaviAuctionResult
             " VALUES(:DATA_AID,:DATA_WRITE_ID,:DATA_NO,:DATA_SUBJECT,:DATA_MSG,:DATA_DATE,:DATA_RECFLG,:DATA_NEWFLG,"
             ":DATA_FOLDER_ID,:DATA_LOGINID,:DATA_DISPLAYID)"));
 
+        QSqlQuery held = Db::CreateQuery(QStringLiteral(
+            "SELECT 1 FROM T_Navi WHERE LoginId=:LOGIN_ID AND Aid=:AID AND [Number]=:NUMBER LIMIT 1"));
+
         for (const NaviAuctionResult &auction : auctions) {
-            if (auction.Result != NaviAuctionResult::Complete || auction.Messages.isEmpty())
+            // Only an auction read completely changes what is stored.
+            if (auction.Result != NaviAuctionResult::Complete)
                 continue;
             NaviStoreResult stored;
+            stored.DuplicatesRemoved = mergeDuplicates(loginId, auction.Aid);
+            if (auction.Messages.isEmpty() && stored.DuplicatesRemoved == 0)
+                continue;
             stored.Aid = auction.Aid;
             stored.SellerId = auction.SellerId;
             title.bindValue(QStringLiteral(":DATA_AID"), auction.Aid);
@@ -98,6 +135,14 @@ NaviBatchStoreResult Store(const QString &loginId, const QList<NaviAuctionResult
             title.finish();
 
             for (const NaviMessage &m : auction.Messages) {
+                // A number held already is not written again.
+                BoundQuery::Bind(held, {{":LOGIN_ID", loginId}, {":AID", auction.Aid}, {":NUMBER", numberValue(m.Number)}});
+                Db::Exec(held);
+                const bool isHeld = held.next();
+                held.finish();
+                if (isHeld)
+                    continue;
+
                 StoredNavi s;
                 s.Aid = auction.Aid;
                 s.Title = stored.Title;
@@ -136,6 +181,13 @@ NaviBatchStoreResult Store(const QString &loginId, const QList<NaviAuctionResult
                 stored.MessageLine = stored.Aid + QStringLiteral("：") + stored.Title + QStringLiteral("：新着")
                     + QString::number(stored.ReceivedCount) + QStringLiteral("件");
             }
+            if (stored.DuplicatesRemoved > 0) {
+                stored.DuplicateLine = stored.Aid + QStringLiteral("：") + stored.Title
+                    + QStringLiteral(" ナビNo重複 重複していた%1件を削除しました(").arg(stored.DuplicatesRemoved)
+                    + auction.SellerId + QStringLiteral(")");
+            }
+            if (stored.Stored.isEmpty() && stored.DuplicatesRemoved == 0)
+                continue;
             result.Auctions.append(stored);
         }
     });
@@ -146,14 +198,6 @@ NaviBatchStoreResult Store(const QString &loginId, const QList<NaviAuctionResult
     }
     result.Ok = true;
     return result;
-}
-
-QString AddToNaviCount(const QString &column, int added, int addedReceived)
-{
-    const auto [received, total] = ParseNaviCount(column);
-    const int t = total + added;
-    const int r = received + addedReceived;
-    return r > 0 ? QStringLiteral("%1(%2)").arg(t).arg(r) : QString::number(t);
 }
 
 } // namespace NaviStore

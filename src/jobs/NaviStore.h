@@ -1,8 +1,14 @@
 #pragma once
-// Writes downloaded navi messages into T_Navi for one login, and the small
-// questions and clean-ups around a navi download: the newest stored message
-// of an auction, the removal of an auction's messages when a number is
-// stored twice, and the navi-count column "T" or "T(R)".
+// Writes downloaded navi messages into T_Navi for one login, and the newest
+// stored message of an auction that a download starts from.
+//
+// A message number is stored once per login and auction: a message whose
+// number is held already is not written again (a page that no longer lists
+// the newest stored number brings every message it lists). Copies of one
+// number stored twice by older versions are merged into one while the fresh
+// messages of the auction are stored, in the same transaction, and only for
+// an auction read completely: the copy kept takes the folder the user filed
+// any of them in and is opened when any of them was.
 //
 // Every statement is bound to the login ID. The messages of one auction (or
 // of a batch of auctions) are written in one transaction: a failure leaves
@@ -36,13 +42,17 @@ struct NaviStoreResult
     int ReceivedCount = 0;
     // "<auction>：<title>：新着<n>件" when received messages were stored
     QString MessageLine;
+    // Copies of numbers stored twice that were merged away, and the line
+    // that says so ("<auction>：<title> ナビNo重複 …件を削除しました(<seller>)").
+    int DuplicatesRemoved = 0;
+    QString DuplicateLine;
 };
 
 struct NaviBatchStoreResult
 {
     bool Ok = false;
     QString ErrorText; // why nothing was stored
-    QList<NaviStoreResult> Auctions; // one per auction with messages, in order
+    QList<NaviStoreResult> Auctions; // one per auction where something changed, in order
 };
 
 namespace NaviStore {
@@ -50,18 +60,9 @@ namespace NaviStore {
 // The highest stored message number of the auction, 0 when none.
 int NewestStoredNumber(const QString &loginId, const QString &aid);
 
-// When some message number of the auction (with this seller) is stored more
-// than once, every stored message of it is deleted so that the download
-// fetches them all again; then true, and *messageLine holds the line for the
-// message list.
-bool CheckNaviNumberDuplicates(const QString &loginId, const QString &aid, const QString &title,
-                               const QString &sellerId, QString *messageLine);
-
-// Stores the messages of every complete auction in one transaction.
+// Stores the messages of every complete auction in one transaction (the
+// numbers not held yet), merging the copies of numbers stored twice.
+// Auctions that are not complete change nothing.
 NaviBatchStoreResult Store(const QString &loginId, const QList<NaviAuctionResult> &auctions);
-
-// The navi-count column after `added` new messages of which `addedReceived`
-// were received: "5(2)" + 3 and 1 gives "8(3)", "5" + 1 and 0 gives "6".
-QString AddToNaviCount(const QString &column, int added, int addedReceived);
 
 } // namespace NaviStore

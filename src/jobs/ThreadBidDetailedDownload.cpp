@@ -10,9 +10,9 @@ ThreadBidDetailedDownload::~ThreadBidDetailedDownload()
     wait();
 }
 
-QByteArray ThreadBidDetailedDownload::FetchPage(const QString &url)
+FetchedPage ThreadBidDetailedDownload::FetchPage(const QString &url)
 {
-    return html::GetInCp932(url);
+    return html::FetchInCp932(url);
 }
 
 void ThreadBidDetailedDownload::Work()

@@ -33,6 +33,7 @@ public:
 
 protected:
     void Work() override;
-    // One page as CP932 bytes; empty when it could not be fetched.
-    virtual QByteArray FetchPage(const QString &url);
+    // One page as CP932 bytes (empty when it could not be fetched), with
+    // what became of the request.
+    virtual FetchedPage FetchPage(const QString &url);
 };

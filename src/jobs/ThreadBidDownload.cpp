@@ -1,10 +1,8 @@
 #include "jobs/ThreadBidDownload.h"
 
 #include "core/Cp932.h"
-
+#include "jobs/PageFailure.h"
 #include "site/Endpoints.h"
-#include "site/Html.h"
-
 
 #include <cmath>
 
@@ -31,15 +29,23 @@ ThreadBidDownload::~ThreadBidDownload()
     wait();
 }
 
-QByteArray ThreadBidDownload::FetchPage(const QString &url)
+FetchedPage ThreadBidDownload::FetchPage(const QString &url)
 {
-    return html::GetInCp932(url);
+    return html::FetchInCp932(url);
+}
+
+void ThreadBidDownload::fetch(int page)
+{
+    FetchedPage fetched = FetchPage(Endpoints::WonListUrl(ClosedUserHost, page));
+    m_pageText = std::move(fetched.Bytes);
+    m_pageOutcome = fetched.Outcome;
 }
 
 bool ThreadBidDownload::fail(const char *detail)
 {
     Status = DownloadStatus::Failed;
     ErrorMessage = detail ? QString::fromUtf8(detail) : QString();
+    FailureWords = PageFailure::Words(m_pageOutcome);
     return false;
 }
 
@@ -49,6 +55,7 @@ void ThreadBidDownload::Scan()
     TotalCount = 0;
     Status = DownloadStatus::Completed;
     ErrorMessage.clear();
+    FailureWords.clear();
     IndexList.clear();
     AidList.clear();
     UrlList.clear();
@@ -59,7 +66,7 @@ void ThreadBidDownload::Scan()
     m_rowNumber = 1;
 
     CheckPoint();
-    m_pageText = FetchPage(Endpoints::WonListUrl(ClosedUserHost, 1));
+    fetch(1);
     if (WonList::SaysNoWonAuctions(WonList::View(m_pageText))) {
         Status = DownloadStatus::NoData;
         return;
@@ -98,7 +105,7 @@ void ThreadBidDownload::Scan()
         }
         CheckPoint();
         m_block = WonList::Block();
-        m_pageText = FetchPage(Endpoints::WonListUrl(ClosedUserHost, j + 1));
+        fetch(j + 1);
         if (!WonList::Block::NextPage(WonList::View(m_pageText), &m_block)) {
             fail("次ページ取得失敗");
             return;

@@ -11,6 +11,7 @@
 // thread has finished.
 #include "jobs/JobWorker.h"
 #include "jobs/WonListScan.h"
+#include "site/Html.h"
 
 #include <QByteArray>
 #include <QList>
@@ -36,6 +37,9 @@ public:
     int DoneCount = 0;
     int Status = DownloadStatus::Completed;
     QString ErrorMessage;
+    // Failed: what became of the page that ended the scan and what to do,
+    // in the user's words (PageFailure::Words).
+    QString FailureWords;
     QList<int> IndexList;
     QStringList AidList;
     QStringList UrlList;
@@ -50,8 +54,9 @@ public:
 
 protected:
     void Work() override { Scan(); }
-    // One page as CP932 bytes; an empty text when it could not be fetched.
-    virtual QByteArray FetchPage(const QString &url);
+    // One page as CP932 bytes (an empty text when it could not be fetched),
+    // with what became of the request.
+    virtual FetchedPage FetchPage(const QString &url);
 
 private:
     class RowSink;
@@ -62,6 +67,8 @@ private:
 
     // The page being read (the block views into it).
     QByteArray m_pageText;
+    FetchOutcome m_pageOutcome;
+    void fetch(int page);
     WonList::Block m_block;
     int m_rowNumber = 1;
     int m_page = 1;

@@ -22,7 +22,11 @@ public:
           m_window(std::max(1, worker.InFlight)),
           m_slots(size_t(worker.Targets.size())),
           m_download(worker.ItemHost, [this](const QString &url) { return m_worker.FetchPage(url); },
-                     [this] { return !m_worker.HoldWhilePaused() || m_worker.StopRequested() || m_quit.loadRelaxed() != 0; })
+                     [this] {
+                         return !m_worker.HoldWhilePaused() || m_worker.StopRequested() || m_quit.loadRelaxed() != 0
+                             || !m_worker.OtherLoginId().isEmpty();
+                     },
+                     worker.LoginId)
     {
         const int readers = std::min(m_window, int(worker.Targets.size()));
         for (int k = 0; k < readers; ++k) {
@@ -83,6 +87,8 @@ private:
                 index = m_next++;
             }
             NaviAuctionResult result = m_download.Download(m_worker.Targets.at(index));
+            if (result.Result == NaviAuctionResult::OtherAccount)
+                m_worker.otherAccount(result.OtherLoginId);
             QMutexLocker lock(&m_mutex);
             m_slots[size_t(index)] = std::move(result);
             m_changed.wakeAll();
@@ -109,9 +115,9 @@ ThreadNaviDownload::~ThreadNaviDownload()
     wait();
 }
 
-QByteArray ThreadNaviDownload::FetchPage(const QString &url)
+FetchedPage ThreadNaviDownload::FetchPage(const QString &url)
 {
-    return html::GetInCp932(url);
+    return html::FetchInCp932(url);
 }
 
 QList<NaviAuctionResult> ThreadNaviDownload::TakeFinished()
@@ -122,10 +128,33 @@ QList<NaviAuctionResult> ThreadNaviDownload::TakeFinished()
     return finished;
 }
 
-void ThreadNaviDownload::handOver(NaviAuctionResult result)
+QString ThreadNaviDownload::OtherLoginId() const
 {
     QMutexLocker lock(&m_finishedMutex);
-    m_finished.append(std::move(result));
+    return m_otherLoginId;
+}
+
+void ThreadNaviDownload::otherAccount(const QString &loginId)
+{
+    {
+        QMutexLocker lock(&m_finishedMutex);
+        if (!m_otherLoginId.isEmpty())
+            return;
+        m_otherLoginId = loginId;
+    }
+    emit otherAccountSeen(loginId);
+}
+
+void ThreadNaviDownload::handOver(NaviAuctionResult result)
+{
+    {
+        QMutexLocker lock(&m_finishedMutex);
+        // Once another account showed, nothing more is handed over.
+        if (!m_otherLoginId.isEmpty())
+            return;
+        m_finished.append(std::move(result));
+    }
+    emit auctionsFinished();
 }
 
 void ThreadNaviDownload::Download()
@@ -142,8 +171,13 @@ void ThreadNaviDownload::Download()
     for (int index = 0; index < count; ++index) {
         CheckPoint();
         NaviAuctionResult result;
-        while (!readers.take(index, &result))
+        while (!readers.take(index, &result) && OtherLoginId().isEmpty())
             CheckPoint();
+        if (!OtherLoginId().isEmpty()) {
+            // Another account showed: the download ends here.
+            Status = DownloadStatus::Failed;
+            return;
+        }
         if (result.Result == NaviAuctionResult::Stopped) {
             // The user's stop: what was finished before stays finished.
             Status = DownloadStatus::Stopped;

@@ -13,31 +13,21 @@ void ThreadPostSequence::ItemDone(int index, int status, const QString &resultTe
     m_answered.wakeAll();
 }
 
-void ThreadPostSequence::ItemFinished(int, int, const QString &) {}
-
-void ThreadPostSequence::ReportItem(const QString &aid, const QString &sellerId, int status,
-                                    const QString &resultText, const QString &doneText)
-{
-    if (status == PostStatus::Posted)
-        Message(aid + QStringLiteral("：") + doneText + QStringLiteral("(") + sellerId + QStringLiteral(")"));
-    else if (status == PostStatus::Stopped)
-        Message(QStringLiteral("一括送信を中止しました。"));
-    else
-        Message(aid + QStringLiteral("(") + sellerId + QStringLiteral(")：") + resultText);
-}
-
 void ThreadPostSequence::Work()
 {
-    const int count = ItemCount();
+    const int count = int(Items.size());
     StartProgress(count);
     for (int i = 0; i < count; ++i) {
         CheckPoint();
+        const PostRequest &item = Items.at(i);
         if (StopRequested()) {
             Status = PostStatus::Stopped;
             ResultText = QStringLiteral("送信を中止しました");
-            ItemFinished(i, Status, ResultText);
+            Message(PostOutcome::Line(item, Status, ResultText, Batch));
             break;
         }
+        if (const QString start = PostOutcome::StartLine(item, Batch); !start.isEmpty())
+            Message(start);
         emit itemRequested(i);
         int status = 0;
         QString text;
@@ -59,7 +49,7 @@ void ThreadPostSequence::Work()
         ResultText = text;
         Statuses.append(status);
         ResultTexts.append(text);
-        ItemFinished(i, status, text);
+        Message(PostOutcome::Line(item, status, text, Batch));
         Step();
         if (status == PostStatus::Stopped)
             break;

@@ -1,33 +1,30 @@
 #pragma once
-// The thread of a posting job (navi messages, evaluations): it only walks the
-// items. Every page step of an item runs on the GUI thread (the browser lives
-// there): the worker asks for an item with itemRequested(), waits until the
-// window answers with ItemDone(), and goes on with the next one.
+// The posting job, for navi messages and evaluations alike, one deal or
+// many: the thread only walks the post requests. Every page step of a post
+// runs on the GUI thread (the browser lives there): the worker asks for a
+// post with itemRequested(), waits until the window answers with ItemDone(),
+// writes the outcome's line for the message list and goes on with the next.
 //
-// The worker holds at a pause between items; a stop requested before an item
-// ends the walk (that item and the rest are not started); a cancel ends it at
-// once. An item whose post may have happened is never started again.
+// The worker holds at a pause between posts; a stop requested before a post
+// ends the walk (that post and the rest are not started); a cancel ends it
+// at once. A post that may have happened is never started again.
 #include <QList>
 #include <QMutex>
 #include <QString>
 #include <QWaitCondition>
 
 #include "jobs/JobWorker.h"
-
-namespace PostStatus {
-enum Value : int {
-    Posted = 0,      // the result page confirmed the post
-    NotPosted = 1,   // the result page did not confirm it, or nothing was sent
-    Stopped = 2,     // stopped by the user before the point of no return
-    MayHavePosted = 3 // a page step failed after the posting button was pressed
-};
-}
+#include "jobs/PostRequest.h"
 
 class ThreadPostSequence : public JobWorker
 {
     Q_OBJECT
 public:
     explicit ThreadPostSequence(QObject *parent = nullptr);
+
+    // Set before the start.
+    QList<PostRequest> Items;
+    bool Batch = false;  // the batch's lines (start line, stop line)
 
     // Answer of the GUI thread for item `index` (any thread may call it).
     void ItemDone(int index, int status, const QString &resultText);
@@ -44,13 +41,6 @@ signals:
     void itemRequested(int index);
 
 protected:
-    virtual int ItemCount() const = 0;
-    // After an item: its lines for the message list (batch workers).
-    virtual void ItemFinished(int index, int status, const QString &resultText);
-    // The batch's line for an item: `doneText` after a confirmed post, the
-    // stop line, or the item named with its result text.
-    void ReportItem(const QString &aid, const QString &sellerId, int status, const QString &resultText,
-                    const QString &doneText);
     void Work() override;
 
 private:

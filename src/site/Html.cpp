@@ -16,6 +16,7 @@
 #include <QThreadStorage>
 #include <QTimer>
 #include <QUrl>
+#include <QVariant>
 
 #include <cstring>
 #include <memory>
@@ -39,6 +40,27 @@ void appendUpToNul(QByteArray &page, const char *data, qint64 size)
 {
     const void *nul = std::memchr(data, 0, size_t(size));
     page.append(data, nul ? qsizetype(static_cast<const char *>(nul) - data) : qsizetype(size));
+}
+
+// Why a request that did not get through failed.
+FetchOutcome::Kind failureOf(QNetworkReply *reply)
+{
+    switch (reply->error()) {
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::ProtocolUnknownError:
+        return FetchOutcome::BadAddress;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return FetchOutcome::Unreachable;
+    default:
+        return FetchOutcome::Broken;
+    }
 }
 
 // True when the request did not get through. An answer with an error status
@@ -109,10 +131,15 @@ const QByteArray &html::PageText() const
 
 QByteArray html::GetInCp932(const QString &url)
 {
+    return FetchInCp932(url).Bytes;
+}
+
+FetchedPage html::FetchInCp932(const QString &url)
+{
     html page;
     page.Get(url);
     page.ToShiftJis();
-    return page.PageText();
+    return FetchedPage(page.PageText(), page.Outcome());
 }
 
 const QString &html::FormData() const
@@ -179,18 +206,23 @@ void html::Transfer(bool post, const QString &urlText)
 {
     m_pageText.clear();
     m_responseHeaders.clear();
+    m_outcome = FetchOutcome();
 
     // A cancelled job or a closing program sends nothing more.
-    if (EventWait::StopRequestedFor(QThread::currentThread()))
+    if (EventWait::StopRequestedFor(QThread::currentThread())) {
+        m_outcome.kind = FetchOutcome::Stopped;
         return;
+    }
 
     // Only web addresses: an address taken from a page must not make the
     // program read a local file or talk another protocol.
     QUrl url(urlText.trimmed());
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        m_outcome.kind = FetchOutcome::BadAddress;
         return;
+    }
     if (post) {
         // Only the path goes out: no query part, no "?" of an empty one, no
         // user name or password.
@@ -223,27 +255,53 @@ void html::Transfer(bool post, const QString &urlText)
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &wait, activity);
     QObject::connect(reply.get(), &QNetworkReply::finished, &wait, &EventWait::finish);
     const qint64 maxBody = m_maxBodySize >= 0 ? m_maxBodySize : DefaultMaxBodySize();
+    bool tooLarge = false;
+    bool tooSlow = false;
     if (maxBody >= 0) {
         QNetworkReply *r = reply.get();
-        QObject::connect(r, &QNetworkReply::downloadProgress, &wait, [r, maxBody](qint64 received, qint64 total) {
-            if (received > maxBody || total > maxBody)
+        QObject::connect(r, &QNetworkReply::downloadProgress, &wait,
+                         [r, maxBody, &tooLarge](qint64 received, qint64 total) {
+            if (received > maxBody || total > maxBody) {
+                tooLarge = true;
                 r->abort();
+            }
         });
     }
     // However steadily a server drips its answer, the request ends at the
     // time limit.
     QTimer limit;
     limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+    QObject::connect(&limit, &QTimer::timeout, reply.get(), [r = reply.get(), &tooSlow] {
+        tooSlow = true;
+        r->abort();
+    });
     if (DefaultTimeLimit() >= 0)
         limit.start(DefaultTimeLimit());
-    if (!reply->isFinished() && wait.exec() != EventWait::Result::Finished) {
-        reply->abort();
-        return;
+    if (!reply->isFinished()) {
+        const EventWait::Result waited = wait.exec();
+        if (waited != EventWait::Result::Finished) {
+            reply->abort();
+            m_outcome.kind = waited == EventWait::Result::TimedOut ? FetchOutcome::NoAnswer : FetchOutcome::Stopped;
+            m_outcome.seconds = timeout / 1000.0;
+            return;
+        }
     }
 
-    if (!reply->isFinished() || transferFailed(reply.get()))
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    m_outcome.status = status.isValid() ? status.toInt() : 0;
+    if (tooSlow) {
+        m_outcome.kind = FetchOutcome::TooSlow;
+        m_outcome.seconds = DefaultTimeLimit() / 1000.0;
         return;
+    }
+    if (tooLarge) {
+        m_outcome.kind = FetchOutcome::TooLarge;
+        return;
+    }
+    if (!reply->isFinished() || transferFailed(reply.get())) {
+        m_outcome.kind = reply->isFinished() ? failureOf(reply.get()) : FetchOutcome::Broken;
+        return;
+    }
 
     const qint64 chunkSize = post ? PostChunkSize : GetChunkSize;
     QByteArray buffer(int(chunkSize), Qt::Uninitialized);
@@ -256,6 +314,7 @@ void html::Transfer(bool post, const QString &urlText)
         appendUpToNul(m_pageText, buffer.constData(), n);
         if (maxBody >= 0 && m_pageText.size() > maxBody) {
             m_pageText.clear();
+            m_outcome.kind = FetchOutcome::TooLarge;
             return;
         }
     }
@@ -266,6 +325,7 @@ void html::Transfer(bool post, const QString &urlText)
     const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
     if (announced && received != length) {
         m_pageText.clear();
+        m_outcome.kind = FetchOutcome::Broken;
         return;
     }
     m_responseHeaders = reply->rawHeaderPairs();

@@ -10,9 +10,11 @@
 // request once the program quits, ends at once with an empty page. An object
 // is used by one thread at a time.
 //
-// Nothing here reports an error: a failed request (unreachable host, broken
+// Nothing here raises an error: a failed request (unreachable host, broken
 // transfer, TLS failure, a limit below exceeded) leaves the page text
 // empty. The HTTP status is not examined: an error page is read like any other.
+// What became of the last request (Outcome()) says why, for the words of a
+// failure line.
 //
 // Cookies come from, and go to, the process-wide CookieStore, which the
 // embedded browser shares; so a login done in the browser accompanies every
@@ -21,6 +23,42 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+
+#include <utility>
+
+// How a request ended.
+struct FetchOutcome
+{
+    enum Kind {
+        Answered,    // an answer arrived whole (its status may be an error)
+        NoAnswer,    // nothing arrived for `seconds`
+        TooSlow,     // the answer did not end within `seconds`
+        TooLarge,    // the body went past the size limit
+        Broken,      // the connection broke off (reset, closed, body cut short)
+        Unreachable, // no connection to the host
+        BadAddress,  // not a web address, or redirected nowhere usable (a loop, another scheme)
+        Stopped,     // the job was dropped or the program closes
+    };
+    Kind kind = Answered;
+    int status = 0;       // the HTTP status when one arrived; 0 otherwise
+    double seconds = 0;   // NoAnswer, TooSlow: the limit that ended the request
+
+    bool answered() const { return kind == Answered; }
+    // An answer whose status is not a success (0: not known, counted as one).
+    bool errorStatus() const { return kind == Answered && status != 0 && (status < 200 || status > 299); }
+};
+
+// A page with what became of its request. Made from bytes alone (a page
+// that did not come through the transport) it counts as answered.
+struct FetchedPage
+{
+    FetchedPage() = default;
+    FetchedPage(QByteArray bytes) : Bytes(std::move(bytes)) {}
+    FetchedPage(QByteArray bytes, FetchOutcome outcome) : Bytes(std::move(bytes)), Outcome(outcome) {}
+
+    QByteArray Bytes;
+    FetchOutcome Outcome;
+};
 
 class html
 {
@@ -47,6 +85,10 @@ public:
     // One page by GET with a transport of its own, in CP932; empty when the
     // request failed.
     static QByteArray GetInCp932(const QString &url);
+    // The same with what became of the request.
+    static FetchedPage FetchInCp932(const QString &url);
+    // What became of the last Get or Post.
+    const FetchOutcome &Outcome() const { return m_outcome; }
 
     // The form data collected so far.
     const QString &FormData() const;
@@ -81,6 +123,7 @@ private:
     QByteArray m_pageText;
     QString m_formData;
     QList<QPair<QByteArray, QByteArray>> m_responseHeaders;
+    FetchOutcome m_outcome;
     int m_timeout = -1;
     qint64 m_maxBodySize = -1;
 };

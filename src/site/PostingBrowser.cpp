@@ -1,5 +1,9 @@
 #include "site/PostingBrowser.h"
 
+#include "core/Cp932.h"
+#include "site/FormEncoding.h"
+#include "site/JapaneseText.h"
+#include "site/OneShotPost.h"
 #include "site/WebEngine.h"
 
 #include <QJsonArray>
@@ -52,19 +56,45 @@ const char *const FillSource = R"JS(
 })(%1)
 )JS";
 
-// Sends the form of the first input button whose caption contains the text:
-// one form, once, however many buttons match.
-const char *const ButtonSource = R"JS(
+// What the first input button whose caption contains the text would send:
+// its form's address, method, encoding and fields in the order a browser
+// sends them (the button's own name and value among them), and the page's
+// charset. Nothing is sent.
+const char *const CollectSource = R"JS(
 (function (a) {
-  var all = document.getElementsByTagName('input');
-  for (var i = 0; i < all.length; ++i) {
+  var all = document.getElementsByTagName('input'), button = null, i;
+  for (i = 0; i < all.length; ++i) {
     var e = all[i], t = (e.getAttribute('type') || 'text').toLowerCase();
     if ((t === 'submit' || t === 'button' || t === 'image') && (e.value || '').indexOf(a.caption) >= 0 && e.form) {
-      HTMLFormElement.prototype.submit.call(e.form);
-      return { sent: true, missing: '', maxLength: 0 };
+      button = e;
+      break;
     }
   }
-  return { sent: false, missing: a.caption, maxLength: 0 };
+  if (!button) return { found: false, missing: a.caption };
+  var form = button.form, fields = [];
+  var crlf = function (v) { return String(v).replace(/\r\n|\r|\n/g, '\r\n'); };
+  for (i = 0; i < form.elements.length; ++i) {
+    var el = form.elements[i], name = el.getAttribute('name');
+    if (!name || el.disabled) continue;
+    var tag = el.tagName, type = (el.getAttribute('type') || '').toLowerCase();
+    if (tag === 'INPUT' && (type === 'submit' || type === 'button' || type === 'image' || type === 'reset')) {
+      if (el === button && type !== 'button') fields.push([name, el.value]);
+      continue;
+    }
+    if (tag === 'BUTTON' || tag === 'FIELDSET' || tag === 'OBJECT' || tag === 'OUTPUT') continue;
+    if (tag === 'INPUT' && (type === 'checkbox' || type === 'radio') && !el.checked) continue;
+    if (tag === 'INPUT' && type === 'file') continue;
+    if (tag === 'SELECT') {
+      for (var k = 0; k < el.options.length; ++k)
+        if (el.options[k].selected && !el.options[k].disabled) fields.push([name, el.options[k].value]);
+      continue;
+    }
+    fields.push([crlf(name), crlf(el.value)]);
+  }
+  return { found: true, action: form.action, method: (form.getAttribute('method') || 'get').toLowerCase(),
+           enctype: (form.getAttribute('enctype') || 'application/x-www-form-urlencoded').toLowerCase(),
+           charset: document.characterSet, referer: location.href, agent: navigator.userAgent,
+           fields: fields };
 })(%1)
 )JS";
 
@@ -99,7 +129,7 @@ struct PostingBrowser::Step
     bool pageOk = false;
     StepResult scriptResult;
     std::function<void(bool)> loaded;           // Load
-    std::function<void(StepResult)> submitted;  // FillAndSubmit, PressButton
+    std::function<void(StepResult)> submitted;  // FillAndSubmit
 };
 
 PostingBrowser::PostingBrowser(QObject *parent) : QObject(parent), m_limit(new QTimer(this))
@@ -161,11 +191,6 @@ void PostingBrowser::FillAndSubmit(const QList<FieldRule> &rules, std::function<
     runScript(FillScript(rules), std::move(done));
 }
 
-void PostingBrowser::PressButton(const QString &captionPart, std::function<void(StepResult)> done)
-{
-    runScript(ButtonScript(captionPart), std::move(done));
-}
-
 QString PostingBrowser::FillScript(const QList<FieldRule> &rules)
 {
     QJsonArray list;
@@ -181,9 +206,98 @@ QString PostingBrowser::FillScript(const QList<FieldRule> &rules)
     return withArgument(FillSource, QJsonObject{{QStringLiteral("rules"), list}});
 }
 
-QString PostingBrowser::ButtonScript(const QString &captionPart)
+QString PostingBrowser::CollectScript(const QString &captionPart)
 {
-    return withArgument(ButtonSource, QJsonObject{{QStringLiteral("caption"), captionPart}});
+    return withArgument(CollectSource, QJsonObject{{QStringLiteral("caption"), captionPart}});
+}
+
+void PostingBrowser::SubmitOnce(const QString &captionPart, std::function<void(const FinalResult &)> done)
+{
+    auto answer = [this, done](FinalResult r) {
+        QTimer::singleShot(0, this, [done, r] { done(r); });
+    };
+    auto notSent = [answer](const QString &missing, const QString &reason) {
+        FinalResult r;
+        r.missing = missing;
+        r.reason = reason;
+        answer(r);
+    };
+    WebPage *p = page();
+    if (!p) {
+        notSent(QString(), WebEngine::ErrorText());
+        return;
+    }
+    QPointer<PostingBrowser> self(this);
+    const int limit = m_waitLimitMs;
+    p->RunScript(CollectScript(captionPart), [self, answer, notSent, limit](const QVariant &collected) {
+        if (!self)
+            return;
+        // Until the request is written nothing has reached the site: a page
+        // that went away or a form we do not send ourselves means not sent.
+        const QVariantMap form = collected.toMap();
+        if (!collected.isValid() || form.isEmpty())
+            return notSent(QString(), QStringLiteral("ページを読めませんでした。"));
+        if (!form.value(QStringLiteral("found")).toBool())
+            return notSent(form.value(QStringLiteral("missing")).toString(), QString());
+        const QUrl action(form.value(QStringLiteral("action")).toString());
+        if (form.value(QStringLiteral("method")).toString() != QLatin1String("post")
+            || form.value(QStringLiteral("enctype")).toString() != QLatin1String("application/x-www-form-urlencoded")
+            || !action.isValid() || (action.scheme() != QLatin1String("https") && action.scheme() != QLatin1String("http")))
+            return notSent(QStringLiteral("form"), QStringLiteral("送信フォームの形式が想定と違います。"));
+        QList<QPair<QString, QString>> fields;
+        for (const QVariant &f : form.value(QStringLiteral("fields")).toList()) {
+            const QVariantList pair = f.toList();
+            fields.append({pair.value(0).toString(), pair.value(1).toString()});
+        }
+        OneShotPost::Request request;
+        request.url = action;
+        request.body = FormEncoding::UrlEncoded(fields, form.value(QStringLiteral("charset")).toString().toLatin1());
+        request.referer = QUrl(form.value(QStringLiteral("referer")).toString());
+        request.userAgent = form.value(QStringLiteral("agent")).toString().toLatin1();
+        request.timeLimitMs = limit;
+        OneShotPost::Send(request, [self, answer, action](const OneShotPost::Result &sent) {
+            if (!self)
+                return;
+            FinalResult r;
+            if (!sent.sent) {
+                r.reason = sent.error;
+                return answer(r);
+            }
+            if (!sent.answered) {
+                r.kind = FinalResult::Unknown;
+                r.reason = sent.error;
+                return answer(r);
+            }
+            const QByteArray location = sent.header("Location");
+            if (sent.status >= 300 && sent.status < 400 && !location.isEmpty()) {
+                // The result page lies behind a redirect: the browser fetches
+                // it (a plain GET, nothing is sent again).
+                const QUrl target = action.resolved(QUrl::fromEncoded(location));
+                self->Load(target, [self, answer](bool ok) {
+                    if (!self)
+                        return;
+                    if (!ok) {
+                        FinalResult unknown;
+                        unknown.kind = FinalResult::Unknown;
+                        unknown.reason = QStringLiteral("結果のページを表示できませんでした。");
+                        return answer(unknown);
+                    }
+                    self->ReadBody([answer](bool read, const QString &html) {
+                        FinalResult r;
+                        r.kind = read ? FinalResult::Answered : FinalResult::Unknown;
+                        r.page = html;
+                        if (!read)
+                            r.reason = QStringLiteral("結果のページを読めませんでした。");
+                        answer(r);
+                    });
+                });
+                return;
+            }
+            r.kind = FinalResult::Answered;
+            r.page = Cp932::toUnicode(JapaneseText::toCp932(sent.body, sent.header("Content-Type")));
+            answer(r);
+        });
+    });
 }
 
 void PostingBrowser::runScript(const QString &script, std::function<void(StepResult)> done)

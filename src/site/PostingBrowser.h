@@ -9,8 +9,12 @@
 //   FillAndSubmit(rules)   walks every element in document order and fills
 //                          those the rules name (by tag, input type and name),
 //                          then sends the form of the element a rule marks;
-//   PressButton(caption)   sends the form of the first input button whose
-//                          caption contains `caption` (one form, once);
+//   SubmitOnce(caption)    the final button: the form of the first input
+//                          button whose caption contains `caption`, read
+//                          from the page, is sent by the program itself on
+//                          a connection of its own (OneShotPost) so that it
+//                          reaches the site at most once; answers with the
+//                          result page's text;
 //   ReadBody()             the body's outer HTML.
 //
 // Values reach the page's script as one JSON document, never as script text.
@@ -56,6 +60,20 @@ public:
         int maxLength = 0; // NothingSent because a text is longer than its element accepts
     };
 
+    // The final request's outcome.
+    struct FinalResult
+    {
+        enum Kind {
+            NotSent,   // nothing left the program (no button, no form, no connection)
+            Unknown,   // the request went out but no whole answer came back
+            Answered,  // the site answered; `page` is its text
+        };
+        Kind kind = NotSent;
+        QString missing;  // NotSent: what the page lacked ("form", the caption), or empty
+        QString reason;   // NotSent, Unknown: why
+        QString page;     // Answered: the result page (after a redirect: its target)
+    };
+
     explicit PostingBrowser(QObject *parent = nullptr);
     ~PostingBrowser() override;
 
@@ -67,7 +85,7 @@ public:
 
     void Load(const QUrl &url, std::function<void(bool ok)> done);
     void FillAndSubmit(const QList<FieldRule> &rules, std::function<void(StepResult)> done);
-    void PressButton(const QString &captionPart, std::function<void(StepResult)> done);
+    void SubmitOnce(const QString &captionPart, std::function<void(const FinalResult &)> done);
     void ReadBody(std::function<void(bool ok, const QString &html)> done);
 
     // Drops the step under way: its callback never runs.
@@ -77,7 +95,7 @@ public:
     // Not for the program: a step's script with its JSON argument, as it is
     // run (tests check that values stay data).
     static QString FillScript(const QList<FieldRule> &rules);
-    static QString ButtonScript(const QString &captionPart);
+    static QString CollectScript(const QString &captionPart);
 
 signals:
     // A page asked for a new window or failed to load.

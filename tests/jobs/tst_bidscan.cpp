@@ -74,7 +74,7 @@ public:
     QStringList fetched;
 
 protected:
-    QByteArray FetchPage(const QString &url) override
+    FetchedPage FetchPage(const QString &url) override
     {
         fetched.append(url);
         const int page = url.section(QLatin1Char('='), -1).toInt();

@@ -103,7 +103,7 @@ class TestDetailDownload : public QObject
 
     BidDetailResult run(const QStringList &aids, DetailMode mode)
     {
-        BidDetailDownload download(m_site.baseUrl(), &DownloadTestSupport::Fetch);
+        BidDetailDownload download(m_site.baseUrl(), &html::FetchInCp932);
         return download.Run(aids, mode);
     }
 
@@ -194,6 +194,7 @@ private slots:
 
     void pagesWithoutWinners_data()
     {
+        const QString missing = QStringLiteral("サイトがエラーを返しました（ステータス404）。ブラウザでサイトを確認してください。");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("aid");
         QTest::addColumn<int>("status");
@@ -208,17 +209,17 @@ private slots:
             << QStringList{ QStringLiteral("e1：落札者がいません") } << 2;
         QTest::newRow("selected, no such auction (no seller block): the download ends")
             << selected << QStringLiteral("nothere") << int(DownloadStatus::Failed)
-            << QStringList{ QStringLiteral("nothere：落札者情報が見つかりません。処理を中止します。") } << 1;
-        QTest::newRow("immediate purchase, no such auction") << prompt << QStringLiteral("nothere")
-                                                             << int(DownloadStatus::Completed)
-                                                             << QStringList{ QStringLiteral("nothere：落札者がいません") } << 2;
+            << QStringList{ QStringLiteral("nothere：落札者情報が見つかりません。処理を中止します。") + missing } << 1;
+        QTest::newRow("immediate purchase, no such auction")
+            << prompt << QStringLiteral("nothere") << int(DownloadStatus::Completed)
+            << QStringList{ QStringLiteral("nothere：落札者情報を取得できませんでした。") + missing } << 2;
         QTest::newRow("immediate purchase, blanks around the ID")
             << prompt << QStringLiteral(" \u3000e2 ") << int(DownloadStatus::Completed) << QStringList() << 2;
         QTest::newRow("immediate purchase, full-width letters and digits")
             << prompt << QStringLiteral("\uFF45\uFF12") << int(DownloadStatus::Completed) << QStringList() << 2;
         QTest::newRow("immediate purchase, a blank and a slash inside the ID stay in it")
             << prompt << QStringLiteral("e2 /../e2") << int(DownloadStatus::Completed)
-            << QStringList{ QStringLiteral("e2 /../e2：落札者がいません") } << 2;
+            << QStringList{ QStringLiteral("e2 /../e2：落札者情報を取得できませんでした。") + missing } << 2;
         QTest::newRow("immediate purchase, only blanks")
             << prompt << QStringLiteral("\u3000 ") << int(DownloadStatus::Completed)
             << QStringList{ QStringLiteral("入力されたオークションIDは不正です") } << 2;
@@ -250,10 +251,12 @@ private slots:
         QTest::addColumn<bool>("tableClosed");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
+        const QString unexpected = QStringLiteral("ページが想定した内容ではありませんでした（サイトが変わった可能性があります）。"
+                                                  "ブラウザでサイトを確認してください。");
         QTest::newRow("page breaks off inside the second row")
-            << false << int(DownloadStatus::Failed) << QStringLiteral("c1：落札者情報が見つかりません。処理を中止します。");
+            << false << int(DownloadStatus::Failed) << QStringLiteral("c1：落札者情報が見つかりません。処理を中止します。") + unexpected;
         QTest::newRow("second row ends after its ID, the table closes")
-            << true << int(DownloadStatus::Completed) << QStringLiteral("c1：落札者一覧が途中で切れています");
+            << true << int(DownloadStatus::Completed) << QStringLiteral("c1：落札者一覧が途中で切れています。") + unexpected;
     }
     void tableCutOff()
     {

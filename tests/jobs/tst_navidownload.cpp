@@ -1,9 +1,10 @@
 // The navi download against the site double over real HTTP, and its store
 // into T_Navi: first and later downloads, several auctions read at once on
-// their own threads, the duplicate clean-up, received messages, failed
-// message pages (nothing of the auction kept, all fetched again later),
-// pages without their markers, the navi-count column, and the characters
-// that differ between the Japanese encodings.
+// their own threads, numbers stored once and copies stored twice merged,
+// received messages, failed message pages (nothing of the auction kept, all
+// fetched again later), contact pages that cannot be read or belong to
+// another account, and the characters that differ between the Japanese
+// encodings.
 #include "DownloadTestSupport.h"
 #include "SiteDouble.h"
 #include "jobs/NaviDownload.h"
@@ -104,7 +105,7 @@ class TestNaviDownload : public QObject
 
     NaviAuctionResult download(const QString &aid, const QString &seller, int newest = -1)
     {
-        NaviDownload d(m_site.baseUrl(), &DownloadTestSupport::Fetch);
+        NaviDownload d(m_site.baseUrl(), &html::FetchInCp932, {}, Login);
         return d.Download({ aid, newest < 0 ? NaviStore::NewestStoredNumber(Login, aid) : newest, seller });
     }
 
@@ -146,7 +147,7 @@ private slots:
                                          { QStringLiteral("a4"), 0, QStringLiteral("seller_d") } };
         QList<NaviAuctionResult> results(targets.size());
         QList<QThread *> threads;
-        const NaviDownload d(m_site.baseUrl(), &DownloadTestSupport::Fetch);
+        const NaviDownload d(m_site.baseUrl(), &html::FetchInCp932);
         for (int k = 0; k < targets.size(); ++k)
             threads.append(QThread::create([&d, &targets, &results, k] { results[k] = d.Download(targets.at(k)); }));
         for (QThread *t : threads)
@@ -164,8 +165,9 @@ private slots:
         QVERIFY(results.at(1).Messages.isEmpty());
         QCOMPARE(results.at(2).Messages.size(), 30);
         QCOMPARE(results.at(3).Result, NaviAuctionResult::NoList);
-        for (const NaviAuctionResult &r : results)
-            QCOMPARE(r.MessageText, QString());
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(results.at(k).MessageText, QString());
+        QVERIFY(results.at(3).MessageText.startsWith(QStringLiteral("a4：取引ナビのページを読み取れませんでした。")));
 
         const NaviBatchStoreResult s = NaviStore::Store(Login, results);
         QVERIFY2(s.Ok, qPrintable(s.ErrorText));
@@ -216,29 +218,82 @@ private slots:
         QCOMPARE(stored(Login, QStringLiteral("b1")).size(), 5);
     }
 
-    void duplicateNumbersAreCleanedUp()
+    // Copies of one number stored twice (as older versions left them) are
+    // merged when the auction is stored after a complete read, into one
+    // message that keeps the folder and the opened state of any copy; an
+    // auction not read completely changes nothing; a number held is never
+    // written again.
+    void duplicateNumbersAreMergedOnlyAfterACompleteRead_data()
     {
-        QVERIFY(m_site.setFixture(fixture({ auction(QStringLiteral("d1"), QStringLiteral("seller_a"), messages(3)) })));
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("after");
+        const QStringList untouched{ QStringLiteral("1|000|0"), QStringLiteral("1|000-001|0"), QStringLiteral("2|000|1"),
+                                     QStringLiteral("2|000|0"), QStringLiteral("3|001|0") };
+        QTest::newRow("complete") << int(NaviAuctionResult::Complete)
+                                  << QStringList{ QStringLiteral("1|000-001|0"), QStringLiteral("2|000|1"),
+                                                  QStringLiteral("3|001|0"), QStringLiteral("4|001|0") };
+        QTest::newRow("failed") << int(NaviAuctionResult::Failed) << untouched;
+        QTest::newRow("no list") << int(NaviAuctionResult::NoList) << untouched;
+        QTest::newRow("stopped") << int(NaviAuctionResult::Stopped) << untouched;
+        QTest::newRow("another account") << int(NaviAuctionResult::OtherAccount) << untouched;
+    }
+    void duplicateNumbersAreMergedOnlyAfterACompleteRead()
+    {
+        QFETCH(int, result);
+        QFETCH(QStringList, after);
+        // The page lists 1, 2 and 4: the newest stored number, 3, is gone.
+        QJsonArray navi = messages(4);
+        navi.removeAt(2);
+        QJsonObject fourth = navi.at(2).toObject();
+        fourth.insert(QStringLiteral("no"), 4);
+        navi[2] = fourth;
+        QVERIFY(m_site.setFixture(fixture({ auction(QStringLiteral("d1"), QStringLiteral("seller_a"), navi) })));
+        storeTitle(Login, QStringLiteral("d1"));
+        insertNavi(Login, QStringLiteral("d1"), QStringLiteral("seller_a"), 1);
         insertNavi(Login, QStringLiteral("d1"), QStringLiteral("seller_a"), 1);
         insertNavi(Login, QStringLiteral("d1"), QStringLiteral("seller_a"), 2);
         insertNavi(Login, QStringLiteral("d1"), QStringLiteral("seller_a"), 2);
+        insertNavi(Login, QStringLiteral("d1"), QStringLiteral("seller_a"), 3);
         insertNavi(OtherLogin, QStringLiteral("d1"), QStringLiteral("seller_a"), 1);
         insertNavi(OtherLogin, QStringLiteral("d1"), QStringLiteral("seller_a"), 1);
-        QString line;
-        QVERIFY(!NaviStore::CheckNaviNumberDuplicates(Login, QStringLiteral("d1"), QStringLiteral("題"),
-                                                      QStringLiteral("other_seller"), &line));
-        QVERIFY(NaviStore::CheckNaviNumberDuplicates(Login, QStringLiteral("d1"), QStringLiteral("題"),
-                                                     QStringLiteral("Seller_A"), &line));
-        QCOMPARE(line, QStringLiteral("d1：題 ナビNo重複 取得前にナビを削除します(Seller_A)"));
-        QVERIFY(stored(Login, QStringLiteral("d1")).isEmpty());
-        QCOMPARE(stored(OtherLogin, QStringLiteral("d1")).size(), 2); // another login's messages stay
-        QVERIFY(!NaviStore::CheckNaviNumberDuplicates(Login, QStringLiteral("d1"), QStringLiteral("題"),
-                                                      QStringLiteral("seller_a"), &line));
+        // The user filed the second copy of 1, opened the first copy of 2;
+        // 3 is a sent message in the send folder.
+        QSqlQuery q = Db::CreateQuery(QStringLiteral(
+            "UPDATE T_Navi SET FolderID=CASE WHEN rowid=2 THEN '000-001' WHEN [Number]=3 THEN '001' ELSE FolderID END,"
+            " UnsealingFlg=(rowid=3), RecFlg=([Number]<>3) WHERE LoginId=:l"));
+        q.bindValue(QStringLiteral(":l"), Login);
+        Db::Exec(q);
 
-        // Everything comes down again.
-        QCOMPARE(NaviStore::NewestStoredNumber(Login, QStringLiteral("d1")), 0);
-        QVERIFY(NaviStore::Store(Login, { download(QStringLiteral("d1"), QStringLiteral("seller_a")) }).Ok);
-        QCOMPARE(stored(Login, QStringLiteral("d1")).size(), 3);
+        // Every message on the page is read; only 4 is new.
+        NaviAuctionResult r = download(QStringLiteral("d1"), QStringLiteral("seller_a"));
+        QCOMPARE(r.Result, NaviAuctionResult::Complete);
+        QCOMPARE(r.Messages.size(), 3);
+        r.Result = NaviAuctionResult::Outcome(result);
+        if (r.Result != NaviAuctionResult::Complete)
+            r.Messages.clear();
+
+        const NaviBatchStoreResult s = NaviStore::Store(Login, { r });
+        QVERIFY2(s.Ok, qPrintable(s.ErrorText));
+        QSqlQuery rows = Db::CreateQuery(QStringLiteral(
+            "SELECT Number, FolderID, UnsealingFlg FROM T_Navi WHERE LoginId=:l AND Aid='d1' ORDER BY Number, rowid"));
+        rows.bindValue(QStringLiteral(":l"), Login);
+        QCOMPARE(DownloadTestSupport::RowsAsText(rows), after);
+        QCOMPARE(stored(OtherLogin, QStringLiteral("d1")).size(), 2); // another login's messages stay
+        if (r.Result == NaviAuctionResult::Complete) {
+            QCOMPARE(s.Auctions.size(), 1);
+            QCOMPARE(s.Auctions.at(0).Stored.size(), 1);
+            QCOMPARE(s.Auctions.at(0).DuplicatesRemoved, 2);
+            QCOMPARE(s.Auctions.at(0).DuplicateLine, QStringLiteral("d1：題 d1 ナビNo重複 重複していた2件を削除しました(seller_a)"));
+            QCOMPARE(s.Auctions.at(0).MessageLine, QString()); // 4 was sent by the buyer
+        } else {
+            QVERIFY(s.Auctions.isEmpty());
+        }
+
+        // Storing the same read again writes nothing.
+        const NaviBatchStoreResult again = NaviStore::Store(Login, { r });
+        QVERIFY(again.Ok);
+        QVERIFY(again.Auctions.isEmpty());
+        QCOMPARE(DownloadTestSupport::RowsAsText(rows), after);
     }
 
     void receivedMeansWrittenByTheSellerInAnyCase()
@@ -269,10 +324,12 @@ private slots:
             << QJsonObject{ { QStringLiteral("naviProcedureError"), true } } << 0 << QString() << procedure;
         QTest::newRow("a page without its text block")
             << QJsonObject() << 3 << QStringLiteral("<html><body><p>メンテナンス中</p></body></html>")
-            << QStringLiteral("f1メッセージ取得時に予期せぬエラーが発生しました。");
+            << QStringLiteral("f1：メッセージ取得時に予期せぬエラーが発生しました。ページが想定した内容ではありませんでした"
+                              "（サイトが変わった可能性があります）。ブラウザでサイトを確認してください。");
         QTest::newRow("a page with a block but no text")
             << QJsonObject() << 2 << QStringLiteral("<html><body><span>本文なし</span></body></html>")
-            << QStringLiteral("f1：メッセージ本文が見つかりませんでした。");
+            << QStringLiteral("f1：メッセージ本文が見つかりませんでした。ページが想定した内容ではありませんでした"
+                              "（サイトが変わった可能性があります）。ブラウザでサイトを確認してください。");
     }
     void failedMessagePage()
     {
@@ -312,56 +369,56 @@ private slots:
         QCOMPARE(stored(Login, QStringLiteral("f1")).size(), 4);
     }
 
-    void contactPagesWithoutTheirMarkers_data()
+    // A contact page that cannot be read has its line, saying why; one that
+    // greets another account ends the auction without one (the window says
+    // why once for the whole download).
+    void contactPagesThatCannotBeRead_data()
     {
-        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("page"); // replaces the double's page; empty: its own
+        QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("line");
+        const QString unexpected = QStringLiteral("ページが想定した内容ではありませんでした（サイトが変わった可能性があります）。"
+                                                  "ブラウザでサイトを確認してください。");
+        const QString notRead = QStringLiteral("m1：取引ナビのページを読み取れませんでした。");
         QTest::newRow("maintenance page") << QStringLiteral("<html><body><p>ただいまメンテナンス中です</p></body></html>")
-                                          << int(NaviAuctionResult::NoList) << QString();
+                                          << QString() << int(NaviAuctionResult::NoList) << notRead + unexpected;
         QTest::newRow("list without the end of the page")
             << QStringLiteral("<html><body><h2>メッセージ一覧</h2>\n<a href=\"/show/contact_detail?aID=m1&no=1&x\"><b>件名</b></a>\n")
-            << int(NaviAuctionResult::NoList) << QString();
+            << QString() << int(NaviAuctionResult::NoList) << notRead + unexpected;
         QTest::newRow("a message without its writer")
             << QStringLiteral("<html><body><h2>メッセージ一覧</h2>\n<a href=\"/show/contact_detail?aID=m1&no=1&x\"><b>件名</b></a>\n"
                               "<small>12月1日 10時0分</small>\n</body></html>\n")
-            << int(NaviAuctionResult::Failed) << QStringLiteral("m1：メッセージ一覧を読み取れませんでした。");
-        QTest::newRow("empty answer (failed fetch)") << QString() << int(NaviAuctionResult::Failed)
-                                                     << QStringLiteral("m1：取引ナビのページを取得できませんでした。");
+            << QString() << int(NaviAuctionResult::Failed) << QStringLiteral("m1：メッセージ一覧を読み取れませんでした。") + unexpected;
+        QTest::newRow("empty answer") << QStringLiteral("") << QString() << int(NaviAuctionResult::Failed)
+                                      << QStringLiteral("m1：取引ナビのページを取得できませんでした。") + unexpected;
+        QTest::newRow("status 500") << QString() << QStringLiteral("serverError") << int(NaviAuctionResult::Failed)
+                                    << QStringLiteral("m1：取引ナビのページを取得できませんでした。サイトがエラーを返しました（ステータス500）。"
+                                                      "時間をおいてもう一度お試しください。直らないときはブラウザでサイトを確認してください。");
+        QTest::newRow("another account's page")
+            << QStringLiteral("<html><body><p>こんにちは、buyer_2 さん</p><h2>メッセージ一覧</h2>\n</body></html>\n")
+            << QString() << int(NaviAuctionResult::OtherAccount) << QString();
+        QTest::newRow("this account's page, in other letters")
+            << QStringLiteral("<html><body><p>こんにちは、BUYER_1 さん</p><h2>メッセージ一覧</h2>\n</body></html>\n")
+            << QString() << int(NaviAuctionResult::Complete) << QString();
     }
-    void contactPagesWithoutTheirMarkers()
+    void contactPagesThatCannotBeRead()
     {
         QFETCH(QString, page);
+        QFETCH(QString, fault);
         QFETCH(int, result);
         QFETCH(QString, line);
         QJsonObject f = fixture({ auction(QStringLiteral("m1"), QStringLiteral("seller_a"), messages(2)) });
-        f.insert(QStringLiteral("pages"), QJsonObject{ { QStringLiteral("/jp/show/contact"), page } });
+        if (!page.isNull())
+            f.insert(QStringLiteral("pages"), QJsonObject{ { QStringLiteral("/jp/show/contact"), page } });
+        if (!fault.isEmpty())
+            f.insert(QStringLiteral("faults"), QJsonObject{ { QStringLiteral("/jp/show/contact"), fault } });
         QVERIFY(m_site.setFixture(f));
         const NaviAuctionResult r = download(QStringLiteral("m1"), QStringLiteral("seller_a"));
         QCOMPARE(int(r.Result), result);
         QVERIFY(r.Messages.isEmpty());
         QCOMPARE(r.MessageText, line);
-    }
-
-    void naviCountColumn_data()
-    {
-        QTest::addColumn<QString>("column");
-        QTest::addColumn<int>("added");
-        QTest::addColumn<int>("received");
-        QTest::addColumn<QString>("result");
-        QTest::newRow("5(2) + 3, 1 received") << QStringLiteral("5(2)") << 3 << 1 << QStringLiteral("8(3)");
-        QTest::newRow("5 + 1 sent") << QStringLiteral("5") << 1 << 0 << QStringLiteral("6");
-        QTest::newRow("empty + 2 received") << QString() << 2 << 2 << QStringLiteral("2(2)");
-        QTest::newRow("0 + 1 sent") << QStringLiteral("0") << 1 << 0 << QStringLiteral("1");
-        QTest::newRow("7(1) + 1 sent keeps the new count") << QStringLiteral("7(1)") << 1 << 0 << QStringLiteral("8(1)");
-    }
-    void naviCountColumn()
-    {
-        QFETCH(QString, column);
-        QFETCH(int, added);
-        QFETCH(int, received);
-        QFETCH(QString, result);
-        QCOMPARE(NaviStore::AddToNaviCount(column, added, received), result);
+        QCOMPARE(r.OtherLoginId, result == int(NaviAuctionResult::OtherAccount) ? QStringLiteral("buyer_2") : QString());
     }
 
     void charactersAndEntitiesArriveAsWritten_data()

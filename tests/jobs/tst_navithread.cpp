@@ -79,12 +79,12 @@ public:
     QAtomicInt fetched;
 
 protected:
-    QByteArray FetchPage(const QString &url) override
+    FetchedPage FetchPage(const QString &url) override
     {
         const int now = fetching.fetchAndAddOrdered(1) + 1;
         for (int most = mostAtOnce.loadAcquire(); now > most && !mostAtOnce.testAndSetOrdered(most, now);)
             most = mostAtOnce.loadAcquire();
-        const QByteArray page = ThreadNaviDownload::FetchPage(url);
+        const FetchedPage page = ThreadNaviDownload::FetchPage(url);
         fetching.fetchAndAddOrdered(-1);
         fetched.fetchAndAddOrdered(1);
         return page;
@@ -167,9 +167,11 @@ private slots:
             QVERIFY2(sequential.at(k).startsWith(QStringLiteral("t%1|").arg(k)), qPrintable(sequential.at(k)));
         // Spot checks of what both gave.
         QVERIFY(sequential.at(7).contains(QStringLiteral("|25,24,23,")));
-        QVERIFY(sequential.at(3).startsWith(QStringLiteral("t3|%1||").arg(int(NaviAuctionResult::NoList))));
+        QVERIFY(sequential.at(3).startsWith(QStringLiteral("t3|%1|t3：取引ナビのページを読み取れませんでした。")
+                                                .arg(int(NaviAuctionResult::NoList))));
         QVERIFY(sequential.at(5).contains(QStringLiteral("t5：メッセージ取得時に正しい手順で")));
-        QVERIFY(sequential.at(9).startsWith(QStringLiteral("t9|%1|t9メッセージ取得時に予期せぬエラーが発生しました。||")
+        QVERIFY(sequential.at(9).startsWith(QStringLiteral("t9|%1|t9：メッセージ取得時に予期せぬエラーが発生しました。"
+                                                           "サイトから1秒以内に応答がありませんでした。")
                                                 .arg(int(NaviAuctionResult::Failed))));
     }
 

@@ -63,7 +63,7 @@ private slots:
         const QString text = QStringLiteral("'); alert(1); //\n\"</script>\\");
         const QString script = PostingBrowser::FillScript(PostingPages::NaviFormRules(2, text));
         QVERIFY(script.contains(QStringLiteral("\"'); alert(1); //\\n\\\"</script>\\\\\"")));
-        QVERIFY(PostingBrowser::ButtonScript(QStringLiteral("\"投")).contains(QStringLiteral("\"\\\"投\"")));
+        QVERIFY(PostingBrowser::CollectScript(QStringLiteral("\"投")).contains(QStringLiteral("\"\\\"投\"")));
     }
 };
 

@@ -36,14 +36,16 @@ private slots:
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.at(0).at(0).toString(), reason);
 
-        PostingBrowser::StepResult sent;
+        // The final request: nothing is sent, and the reason is the engine's.
+        PostingBrowser::FinalResult sent;
         bool answered = false;
-        post.PressButton(QStringLiteral("送信"), [&](PostingBrowser::StepResult r) {
+        post.SubmitOnce(QStringLiteral("送信"), [&](const PostingBrowser::FinalResult &r) {
             sent = r;
             answered = true;
         });
         QTRY_VERIFY(answered);
-        QCOMPARE(sent.outcome, PostingBrowser::Outcome::Failed);
+        QCOMPARE(sent.kind, PostingBrowser::FinalResult::NotSent);
+        QCOMPARE(sent.reason, reason);
     }
 };
 

@@ -43,6 +43,16 @@ private slots:
                                            << true << false;
         QTest::newRow("short, PrInsert off") << QStringLiteral("よろしく") << false << false;
     }
+    // The footer reaches sellers: it names the program and no address the
+    // program does not have.
+    void footerNamesTheProgramWithoutAMadeUpAddress()
+    {
+        const QString footer = Tessaly::MessageFooter();
+        const QString hyphens(41, QLatin1Char('-'));
+        QCOMPARE(footer, QStringLiteral("\r\n\r\n") + hyphens + QStringLiteral("\r\nこのメッセージはTessalyで作成しています\r\n") + hyphens);
+        QVERIFY(Tessaly::MakerUrl().isEmpty());
+    }
+
     void footerRule()
     {
         QFETCH(QString, message);

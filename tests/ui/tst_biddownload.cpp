@@ -146,7 +146,10 @@ private slots:
         brokenPage2.insert(QStringLiteral("pages"), QJsonObject{ { QStringLiteral("/jp/show/mystatus?alocale=0jp&select=won&apg=2"),
                                                                    QStringLiteral("<html>混雑しています</html>") } });
         QTest::newRow("second page without list")
-            << brokenPage2 << QStringList{ QStringLiteral("落札データダウンロードに失敗しました"), QStringLiteral("次ページ取得失敗") };
+            << brokenPage2
+            << QStringList{ QStringLiteral("落札データダウンロードに失敗しました：ページが想定した内容ではありませんでした"
+                                           "（サイトが変わった可能性があります）。ブラウザでサイトを確認してください。"),
+                            QStringLiteral("次ページ取得失敗") };
         QTest::newRow("no won auctions") << fixture(0, 1) << QStringList{ QStringLiteral("ダウンロードするデータがありません") };
     }
     void failuresStoreNothing()

@@ -142,7 +142,9 @@ private slots:
         m_f->clearMessages();
         QVERIFY(runJob(w().Jobs(), [&] { return w().Details().DownloadSelected(); }));
         QCOMPARE(m_f->messages(), (QStringList{ QStringLiteral("落札詳細データダウンロード開始…"),
-                                                QStringLiteral("w2：落札者情報が見つかりません。処理を中止します。"),
+                                                QStringLiteral("w2：落札者情報が見つかりません。処理を中止します。"
+                                                               "ページが想定した内容ではありませんでした（サイトが変わった可能性があります）。"
+                                                               "ブラウザでサイトを確認してください。"),
                                                 QStringLiteral("落札詳細データダウンロード終了") }));
         QCOMPARE(stored(QStringLiteral("Quantity"), QStringLiteral("w3")), QStringLiteral("1"));
         QCOMPARE(rowsOf(QStringLiteral("w3"), BidColumn::Quantity), QStringList{ QStringLiteral("1") });

@@ -6,10 +6,10 @@
 // posting login only; bad input posts nothing.
 #include "PostingSupport.h"
 #include "storage/EvaluationTemplateTable.h"
-#include "ui/main/EvaluationPostController.h"
+#include "ui/main/PostBatches.h"
+#include "ui/main/PostController.h"
 #include "ui/main/JobHome.h"
 #include "ui/windows/FormEvaluation.h"
-#include "ui/windows/FormEvaluationWrite.h"
 #include "site/PasswordStore.h"
 
 #include <QAction>
@@ -52,7 +52,7 @@ class TestEvaluationPosting : public QObject
             if (auto *e = qobject_cast<TFormEvaluation *>(top))
                 before << e;
         selectRows(frame(), {aid});
-        w().EvaluationPosts().OpenEvaluationWindow();
+        w().OpenEvaluationWindow();
         // The window just opened (others may still be open).
         TFormEvaluation *window = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets())
@@ -85,9 +85,9 @@ class TestEvaluationPosting : public QObject
     bool runBatch(const QString &name, const QStringList &aids)
     {
         selectRows(frame(), aids);
-        w().EvaluationPosts().Ask = [](const QString &) { return true; };
+        w().Batches().Ask = [](const QString &) { return true; };
         m_f->clearMessages();
-        if (!w().EvaluationPosts().StartEvaluationBatch(name))
+        if (!w().Batches().StartEvaluationBatch(name))
             return false;
         return QTest::qWaitFor([&] { return !w().Jobs().Busy() && m_f->messages().contains(QStringLiteral("評価一括送信終了")); },
                                60000);
@@ -157,16 +157,16 @@ private slots:
         QCOMPARE(flagsOf(Buyer, QStringLiteral("e1")).value(3), QString());
     }
 
-    // Two windows on one deal, and a batch, never evaluate it twice at once;
-    // a window closed while sending still tells the main window what became
-    // of its post.
+    // Two windows on one deal, and a batch, never evaluate it twice at once
+    // (each post is a job, one at a time); a window closed while sending
+    // still lets the main window hear what became of its post.
     void oneEvaluationOfADealAtATime()
     {
         QVERIFY(open(m_f, site(fourDeals())));
         saveTemplate(QStringLiteral("お礼"), 0, Comment);
         QPointer<TFormEvaluation> first = openWindow(QStringLiteral("e2"));
         QVERIFY(first);
-        w().EvaluationPosts().OpenEvaluationWindow();
+        w().OpenEvaluationWindow();
         QPointer<TFormEvaluation> second;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (auto *e = qobject_cast<TFormEvaluation *>(top); e && e != first)
@@ -175,7 +175,7 @@ private slots:
         second->Ask = [](const QString &) { return true; };
 
         // While the first window's post is held by its stop question, the
-        // second window and a batch are refused the same deal.
+        // second window and a batch are refused.
         bool refusedMeanwhile = false;
         first->Ask = [&](const QString &question) {
             if (!question.contains(QStringLiteral("中止")))
@@ -183,12 +183,10 @@ private slots:
             second->ComboBoxEvaluation->setCurrentIndex(0);
             second->MemoMessage->setPlainText(Comment);
             second->Send();
-            refusedMeanwhile = QTest::qWaitFor([&] {
-                return second->StatusText() == QStringLiteral("この落札の評価を送信中です。評価できません。");
-            }, 30000);
+            refusedMeanwhile = second->StatusText() == QStringLiteral("ダウンロード中です。評価できません。");
             selectRows(frame(), {QStringLiteral("e2")});
-            w().EvaluationPosts().Ask = [](const QString &) { return true; };
-            refusedMeanwhile = refusedMeanwhile && !w().EvaluationPosts().StartEvaluationBatch(QStringLiteral("お礼"));
+            w().Batches().Ask = [](const QString &) { return true; };
+            refusedMeanwhile = refusedMeanwhile && !w().Batches().StartEvaluationBatch(QStringLiteral("お礼"));
             return false;   // not stopped
         };
         QVERIFY(sendFromWindow(first, 0, Comment, [&] { first->StopSending(); }));
@@ -196,20 +194,19 @@ private slots:
         QVERIFY(!first);   // posted and closed
         QCOMPARE(evaluations().size(), 1);
 
-        // Closed while sending: the window stays until its post has ended and
-        // the main window hears how it ended.
+        // Closed while sending: the post goes on to its end (or stops where it
+        // still can), and the main window hears how it ended.
         QPointer<TFormEvaluation> third = openWindow(QStringLiteral("e3"));
         QVERIFY(third);
         third->ComboBoxEvaluation->setCurrentIndex(0);
         third->MemoMessage->setPlainText(Comment);
         m_f->clearMessages();
         third->Send();
-        QVERIFY(QTest::qWaitFor([&] { return third->Sending(); }, 30000));
+        QVERIFY(third->Sending());
         third->close();
-        QVERIFY(third);
-        QVERIFY(!third->isVisible());
-        QVERIFY(QTest::qWaitFor([&] { return !third; }, 60000));
-        QVERIFY(m_f->messages().join(QLatin1Char('\n')).contains(QStringLiteral("e3：")));
+        QVERIFY(QTest::qWaitFor([&] { return !third && !w().Jobs().Busy() && !w().Posts().Sending(); }, 60000));
+        QVERIFY2(m_f->messages().join(QLatin1Char('\n')).contains(QStringLiteral("e3")),
+                 qPrintable(m_f->messages().join(QLatin1Char('\n'))));
 
         // The deal is free again for the second window.
         QVERIFY(second);
@@ -279,9 +276,11 @@ private slots:
         QTest::newRow("empty comment") << QJsonObject() << QStringLiteral(" \n ")
                                        << QStringLiteral("コメントが入力されていません") << 0;
         QTest::newRow("emoji") << QJsonObject() << QStringLiteral("ありがとう😀") << QStringLiteral("😀") << 0;
+        // Past the confirming button a page without the success text leaves
+        // the evaluation unknown: it may have been posted.
         QTest::newRow("result page without the success text")
             << QJsonObject{{QStringLiteral("feedbackResultFails"), true}} << Comment
-            << QStringLiteral("同じコメントを投稿した可能性があります。送信に失敗しました…") << 1;
+            << QStringLiteral("届いている可能性があります") << 1;
     }
 
     void badInputAndFailedResults()

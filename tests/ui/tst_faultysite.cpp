@@ -1,7 +1,8 @@
 // Every download job against a broken or hostile site (the double's fault
-// switches on the one page the job reads): the job ends with its failure
-// message within the transport's limits, the window's thread is never held up
-// meanwhile, and nothing stored changes.
+// switches on the one page the job reads): the job ends within the
+// transport's limits with its failure line, which says what happened and
+// what to do, the window's thread is never held up meanwhile, and nothing
+// stored changes.
 #include "DealWindowSupport.h"
 #include "StoredRows.h"
 #include "site/Html.h"
@@ -81,15 +82,31 @@ class TestFaultySite : public QObject
     TFormNavi &w() const { return *m_f->window; }
     TFrameBid *main() const { return w().Widgets().FrameBidMain; }
 
+    // Every fault with the words each failure line ends with: what happened
+    // and what to do.
     void faults_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<bool>("pageArrives");  // something arrives (an error page, noise)
-        for (const char *fault : {"hangAfterHeaders", "hangMidBody", "resetMidBody", "randomBody", "serverError",
-                                  "redirectLoop", "redirectOtherScheme", "endlessBody", "slowDrip"}) {
-            const QString name = QString::fromLatin1(fault);
-            QTest::newRow(fault) << name << (name == QLatin1String("randomBody") || name == QLatin1String("serverError"));
-        }
+        QTest::addColumn<QString>("words");
+        const QString later = QStringLiteral("時間をおいてもう一度お試しください。");
+        const QString browser = QStringLiteral("ブラウザでサイトを確認してください。");
+        const QString changed = QStringLiteral("（サイトが変わった可能性があります）。");
+        const QString silent = QStringLiteral("サイトから1.5秒以内に応答がありませんでした。") + later;
+        QTest::newRow("hangAfterHeaders") << QStringLiteral("hangAfterHeaders") << silent;
+        QTest::newRow("hangMidBody") << QStringLiteral("hangMidBody") << silent;
+        QTest::newRow("resetMidBody") << QStringLiteral("resetMidBody") << QStringLiteral("サイトとの通信が途中で切れました。") + later;
+        QTest::newRow("randomBody") << QStringLiteral("randomBody")
+                                    << QStringLiteral("ページが想定した内容ではありませんでした") + changed + browser;
+        QTest::newRow("serverError") << QStringLiteral("serverError")
+                                     << QStringLiteral("サイトがエラーを返しました（ステータス500）。") + later
+                                            + QStringLiteral("直らないときは") + browser;
+        QTest::newRow("redirectLoop") << QStringLiteral("redirectLoop")
+                                      << QStringLiteral("サイトの転送先を開けませんでした") + changed + browser;
+        QTest::newRow("redirectOtherScheme") << QStringLiteral("redirectOtherScheme")
+                                             << QStringLiteral("サイトの転送先を開けませんでした") + changed + browser;
+        QTest::newRow("endlessBody") << QStringLiteral("endlessBody")
+                                     << QStringLiteral("サイトから想定外に大きなページが届いたため、読み込みをやめました") + changed + browser;
+        QTest::newRow("slowDrip") << QStringLiteral("slowDrip") << QStringLiteral("サイトの応答が3秒以内に終わりませんでした。") + later;
     }
 
     // Runs the job with `fault` on the page at `target` and checks its end,
@@ -136,19 +153,21 @@ private slots:
     void wonListDownload()
     {
         QFETCH(QString, fault);
+        QFETCH(QString, words);
         runFaulty(QStringLiteral("/jp/show/mystatus?alocale=0jp&select=won&apg=1"), fault,
                   [&] { return w().Downloads().DownloadAll(); },
-                  {QStringLiteral("落札情報ダウンロード開始…"), QStringLiteral("落札データダウンロードに失敗しました")});
+                  {QStringLiteral("落札情報ダウンロード開始…"), QStringLiteral("落札データダウンロードに失敗しました：") + words});
     }
 
     void detailDownload_data() { faults_data(); }
     void detailDownload()
     {
         QFETCH(QString, fault);
+        QFETCH(QString, words);
         selectAuctions(main(), {QStringLiteral("w1")});
         runFaulty(QStringLiteral("/jp/auction/w1"), fault, [&] { return w().Details().DownloadSelected(); },
                   {QStringLiteral("落札詳細データダウンロード開始…"),
-                   QStringLiteral("w1：落札者情報が見つかりません。処理を中止します。"),
+                   QStringLiteral("w1：落札者情報が見つかりません。処理を中止します。") + words,
                    QStringLiteral("落札詳細データダウンロード終了")});
     }
 
@@ -156,27 +175,28 @@ private slots:
     void naviContactPage()
     {
         QFETCH(QString, fault);
-        QFETCH(bool, pageArrives);
+        QFETCH(QString, words);
         selectAuctions(main(), {QStringLiteral("w1")});
-        QStringList expected{QStringLiteral("ナビ情報ダウンロード開始…")};
-        // A page that came without its message list says nothing (a deal
-        // without a navi looks the same); one that did not come is reported.
-        if (!pageArrives)
-            expected << QStringLiteral("w1：取引ナビのページを取得できませんでした。");
-        expected << QStringLiteral("ナビ情報をダウンロード終了");
+        // Noise arrives whole but is no contact page; the rest never arrive
+        // or arrive as an error.
+        const QString what = fault == QLatin1String("randomBody") ? QStringLiteral("w1：取引ナビのページを読み取れませんでした。")
+                                                                  : QStringLiteral("w1：取引ナビのページを取得できませんでした。");
         runFaulty(QStringLiteral("/jp/show/contact?aID=w1"), fault,
-                  [&] { return w().NaviDownloads().DownloadSelected(); }, expected);
+                  [&] { return w().NaviDownloads().DownloadSelected(); },
+                  {QStringLiteral("ナビ情報ダウンロード開始…"), what + words,
+                   QStringLiteral("ナビ情報をダウンロード終了（1件の取引ナビを取得できませんでした）")});
     }
 
     void naviMessagePage_data() { faults_data(); }
     void naviMessagePage()
     {
         QFETCH(QString, fault);
+        QFETCH(QString, words);
         selectAuctions(main(), {QStringLiteral("w1")});
         runFaulty(QStringLiteral("/show/contact_detail"), fault, [&] { return w().NaviDownloads().DownloadSelected(); },
                   {QStringLiteral("ナビ情報ダウンロード開始…"),
-                   QStringLiteral("w1メッセージ取得時に予期せぬエラーが発生しました。"),
-                   QStringLiteral("ナビ情報をダウンロード終了")});
+                   QStringLiteral("w1：メッセージ取得時に予期せぬエラーが発生しました。") + words,
+                   QStringLiteral("ナビ情報をダウンロード終了（1件の取引ナビを取得できませんでした）")});
     }
 };
 

@@ -1,17 +1,22 @@
 // The navi download as the main window runs it, against the site double: the
 // shown rows and the selected rows, later downloads that bring only newer
-// messages (and, after a failed message page, the whole auction), the
-// clean-up of numbers stored twice, the navi counts "T(R)" of the list, the
-// lines of the message list, and the stop that keeps the deals finished
-// before it.
+// messages (and, after a failed message page, the whole auction), stored
+// messages that keep their folder and opened state whatever the page shows,
+// the merge of numbers stored twice, the navi counts "T(R)" of the list, the
+// lines of the message list, each deal stored as it is finished, the stop
+// that keeps the deals finished before it, and the account changing under a
+// running download.
 #include "WindowFixture.h"
 #include "core/BidColumns.h"
 #include "core/BidListModel.h"
 #include "storage/Database.h"
 #include "storage/NaviFolderTreeModel.h"
+#include "storage/NaviMessageTable.h"
+#include "site/Html.h"
 #include "ui/main/BidDownloadController.h"
 #include "ui/main/FrameBid.h"
 #include "ui/main/JobHome.h"
+#include "ui/main/LoginController.h"
 #include "ui/main/MainActions.h"
 #include "ui/main/NaviPanelController.h"
 #include "site/PasswordStore.h"
@@ -77,6 +82,50 @@ QJsonArray fiveDeals(bool n4Fails)
                  {{QStringLiteral("naviUnavailable"), true}}),
             deal(QStringLiteral("n4"), QStringLiteral("seller_d"), {false, true, false}, {}, n4Fails ? 2 : 0),
             deal(QStringLiteral("n5"), QStringLiteral("Seller_E"), {false, false})};
+}
+
+// A deal whose messages carry the given numbers; 2 is the buyer's, the others
+// the seller's.
+QJsonObject numberedDeal(const QString &aid, const QList<int> &numbers)
+{
+    QList<bool> sent;
+    for (int n : numbers)
+        sent.append(n == 2);
+    QJsonObject d = deal(aid, QStringLiteral("seller_d"), sent);
+    QJsonArray navi = d.value(QStringLiteral("navi")).toArray();
+    for (int k = 0; k < numbers.size(); ++k) {
+        QJsonObject m = navi.at(k).toObject();
+        m.insert(QStringLiteral("no"), numbers.at(k));
+        navi[k] = m;
+    }
+    d.insert(QStringLiteral("navi"), navi);
+    return d;
+}
+
+// "number|folder|opened" of every stored message of the deal, by number.
+QStringList naviRows(const QString &aid)
+{
+    QSqlQuery q = Db::CreateQuery(QStringLiteral(
+        "SELECT Number, FolderID, COALESCE(UnsealingFlg,0) FROM T_Navi WHERE Aid=:a AND LoginId=:l ORDER BY Number, rowid"));
+    q.bindValue(QStringLiteral(":a"), aid);
+    q.bindValue(QStringLiteral(":l"), Buyer);
+    Db::Exec(q);
+    QStringList rows;
+    while (q.next())
+        rows.append(QStringLiteral("%1|%2|%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString()));
+    return rows;
+}
+
+// Thirty deals with three messages each, the last contact page unanswered
+// (the job runs until it is stopped or the page times out).
+QJsonObject thirtyDeals(int latencyMs)
+{
+    QJsonArray won;
+    for (int k = 0; k < 30; ++k)
+        won.append(deal(QStringLiteral("s%1").arg(k, 2, 10, QLatin1Char('0')), QStringLiteral("seller_s"), {false, true, false}));
+    QJsonObject s = site(won, latencyMs);
+    s.insert(QStringLiteral("hang"), QJsonArray{QStringLiteral("/jp/show/contact?aID=s29")});
+    return s;
 }
 
 int storedMessages(const QString &aid)
@@ -161,16 +210,20 @@ private slots:
         QVERIFY(!jobs().Busy());
 
         // Every shown deal: a line per deal with new received messages, the
-        // failed one named, the counts "T(R)".
+        // ones that could not be read named, the counts "T(R)", and how many
+        // failed at the end.
         m_f->clearMessages();
         QVERIFY(trigger(a.ActionNaviDownloadShow));
         const QString procedure = QStringLiteral("n4：メッセージ取得時に正しい手順でアクセスされていません。というエラーが発生しました。"
                                                  "ブラウザでアクセスして確認してください。");
+        const QString noList = QStringLiteral("n3：取引ナビのページを読み取れませんでした。ページが想定した内容ではありませんでした"
+                                              "（サイトが変わった可能性があります）。ブラウザでサイトを確認してください。");
         QCOMPARE(m_f->messages(), (QStringList{QStringLiteral("ナビ情報ダウンロード開始…"),
                                                QStringLiteral("n1：") + titleOf(QStringLiteral("n1")) + QStringLiteral("：新着2件"),
+                                               noList,
                                                procedure,
                                                QStringLiteral("n5：") + titleOf(QStringLiteral("n5")) + QStringLiteral("：新着2件"),
-                                               QStringLiteral("ナビ情報をダウンロード終了")}));
+                                               QStringLiteral("ナビ情報をダウンロード終了（2件の取引ナビを取得できませんでした）")}));
         QCOMPARE(countOf(QStringLiteral("n1")), QStringLiteral("5(2)"));
         QCOMPARE(countOf(QStringLiteral("n2")), QString());
         QCOMPARE(countOf(QStringLiteral("n3")), QString());
@@ -193,11 +246,10 @@ private slots:
         selectRows({QStringLiteral("n1"), QStringLiteral("n4"), QStringLiteral("n5")});
         QVERIFY(trigger(a.ActionNaviDownloadSelect));
         QCOMPARE(m_f->messages(),
-                 (QStringList{QStringLiteral("n5：") + titleOf(QStringLiteral("n5")) + QStringLiteral(" ナビNo重複 取得前にナビを削除します(Seller_E)"),
-                              QStringLiteral("ナビ情報ダウンロード開始…"),
+                 (QStringList{QStringLiteral("ナビ情報ダウンロード開始…"),
                               QStringLiteral("n1：") + titleOf(QStringLiteral("n1")) + QStringLiteral("：新着1件"),
                               QStringLiteral("n4：") + titleOf(QStringLiteral("n4")) + QStringLiteral("：新着2件"),
-                              QStringLiteral("n5：") + titleOf(QStringLiteral("n5")) + QStringLiteral("：新着2件"),
+                              QStringLiteral("n5：") + titleOf(QStringLiteral("n5")) + QStringLiteral(" ナビNo重複 重複していた1件を削除しました(Seller_E)"),
                               QStringLiteral("ナビ情報をダウンロード終了")}));
         QCOMPARE(countOf(QStringLiteral("n1")), QStringLiteral("8(3)"));
         QCOMPARE(countOf(QStringLiteral("n4")), QStringLiteral("3(2)"));
@@ -254,6 +306,186 @@ private slots:
         QCOMPARE(m_f->messages().size(), finished + 2);
         QVERIFY(!jobs().Busy());
         QVERIFY(w().Actions().ActionNaviDownloadShow->isEnabled());
+    }
+
+    // Stored messages keep their folder and opened state whatever the
+    // contact page shows, copies of a number stored twice are merged only
+    // after a complete read, and a page that fails or is cut changes
+    // nothing. Then a failing page, then the whole page: 1 to 4 are there,
+    // each once, as the user left them.
+    void storedMessagesSurviveWhatThePageShows_data()
+    {
+        QTest::addColumn<QList<int>>("listed");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("page lists fewer") << QList<int>{2, 3, 4} << QString() << false;
+        QTest::newRow("the newest stored number is gone") << QList<int>{1, 2, 4} << QString() << false;
+        QTest::newRow("the page fails") << QList<int>{1, 2, 3, 4} << QStringLiteral("serverError") << false;
+        QTest::newRow("the page is cut") << QList<int>{1, 2, 3, 4} << QString() << true;
+    }
+    void storedMessagesSurviveWhatThePageShows()
+    {
+        QFETCH(QList<int>, listed);
+        QFETCH(QString, fault);
+        QFETCH(bool, cut);
+        const QString aid = QStringLiteral("d1");
+        auto siteListing = [&](const QList<int> &numbers) {
+            QJsonObject s = site({numberedDeal(aid, numbers)});
+            s.insert(QStringLiteral("encoding"), QStringLiteral("utf-8"));
+            return s;
+        };
+        auto download = [&] {
+            selectRows({aid});
+            m_f->clearMessages();
+            return trigger(w().Actions().ActionNaviDownloadSelect);
+        };
+
+        // 1 to 3 are stored; the user opens 1 and files 3; a copy of 1 is
+        // left over from an older version.
+        QVERIFY(openWithDeals(siteListing({1, 2, 3})));
+        QVERIFY(download());
+        NaviMessageTable table(Buyer);
+        QVERIFY(table.SetOpened({{aid, 1}}, true).result.ok);
+        QVERIFY(table.MoveToFolder({{aid, 3}}, QStringLiteral("000"), QStringLiteral("000-001")).result.ok);
+        QSqlQuery copy = Db::CreateQuery(QStringLiteral(
+            "INSERT INTO T_Navi(Aid,WriteId,[Number],RecFlg,UnsealingFlg,FolderID,LoginId,DisplayId)"
+            " VALUES('d1','seller_d',1,1,0,'000',:l,'seller_d')"));
+        copy.bindValue(QStringLiteral(":l"), Buyer);
+        Db::Exec(copy);
+        const QStringList before{QStringLiteral("1|000|1"), QStringLiteral("1|000|0"), QStringLiteral("2|001|0"),
+                                 QStringLiteral("3|000-001|0")};
+        QCOMPARE(naviRows(aid), before);
+        const QStringList whole{QStringLiteral("1|000|1"), QStringLiteral("2|001|0"), QStringLiteral("3|000-001|0"),
+                                QStringLiteral("4|000|0")};
+
+        // The page of this row.
+        QJsonObject variant = siteListing(listed);
+        if (!fault.isEmpty())
+            variant.insert(QStringLiteral("faults"), QJsonObject{{QStringLiteral("/jp/show/contact"), fault}});
+        if (cut) {
+            QVERIFY(m_f->site().setFixture(variant));
+            int status = 0;
+            QString page = QString::fromUtf8(m_f->site().request("GET", "/jp/show/contact?aID=d1", {}, &status));
+            QCOMPARE(status, 200);
+            const qsizetype link = page.indexOf(QStringLiteral("/show/contact_detail"));
+            QVERIFY(link > 0);
+            page.truncate(page.indexOf(QLatin1Char('\n'), link) + 1);
+            variant.insert(QStringLiteral("pages"), QJsonObject{{QStringLiteral("/jp/show/contact"), page}});
+        }
+        QVERIFY(m_f->site().setFixture(variant));
+        QVERIFY(download());
+        const bool read = fault.isEmpty() && !cut;
+        QCOMPARE(naviRows(aid), read ? whole : before);
+        QCOMPARE(m_f->messages().last(), read ? QStringLiteral("ナビ情報をダウンロード終了")
+                                              : QStringLiteral("ナビ情報をダウンロード終了（1件の取引ナビを取得できませんでした）"));
+
+        // A failing page changes nothing.
+        QJsonObject failing = siteListing({1, 2, 3, 4});
+        failing.insert(QStringLiteral("faults"), QJsonObject{{QStringLiteral("/jp/show/contact"), QStringLiteral("serverError")}});
+        QVERIFY(m_f->site().setFixture(failing));
+        QVERIFY(download());
+        QCOMPARE(naviRows(aid), read ? whole : before);
+
+        // The whole page: 1 to 4, each once, as the user left them.
+        QVERIFY(m_f->site().setFixture(siteListing({1, 2, 3, 4})));
+        QVERIFY(download());
+        QCOMPARE(naviRows(aid), whole);
+        QCOMPARE(countOf(aid), QStringLiteral("4(2)"));
+    }
+
+    // Each deal is stored, its line shown and its count written as soon as
+    // it is finished, while the job still runs; logins are refused
+    // meanwhile; what was stored stays when the window closes.
+    void eachDealIsStoredAsItIsFinished()
+    {
+        QVERIFY(openWithDeals(thirtyDeals(20)));
+        QCOMPARE(mainList()->rowCount(), 30);
+        m_f->clearMessages();
+        w().Actions().ActionNaviDownloadShow->trigger();
+        const QString line = QStringLiteral("s02：") + titleOf(QStringLiteral("s02")) + QStringLiteral("：新着2件");
+        QVERIFY(QTest::qWaitFor([&] { return m_f->messages().contains(line); }, 30000));
+        QVERIFY(jobs().Busy());
+        QCOMPARE(storedMessages(QStringLiteral("s02")), 3);
+        QCOMPARE(countOf(QStringLiteral("s02")), QStringLiteral("3(2)"));
+        // In list order, one line each.
+        const QStringList lines = m_f->messages();
+        QCOMPARE(lines.first(), QStringLiteral("ナビ情報ダウンロード開始…"));
+        for (int k = 1; k < lines.size(); ++k)
+            QCOMPARE(lines.at(k), QStringLiteral("s%1：").arg(k - 1, 2, 10, QLatin1Char('0'))
+                                      + titleOf(QStringLiteral("s%1").arg(k - 1, 2, 10, QLatin1Char('0'))) + QStringLiteral("：新着2件"));
+
+        QVERIFY(!w().Logins().Login(Buyer, QStringLiteral("pw"), {}));
+        QCOMPARE(m_f->messages().last(), QStringLiteral("ダウンロード中です。ログインできません。"));
+        QVERIFY(jobs().Busy());
+
+        // The window closes with the last page unanswered.
+        QVERIFY(QTest::qWaitFor([&] { return storedMessages(QStringLiteral("s28")) == 3; }, 30000));
+        QVERIFY(jobs().Busy());
+        m_f->window.reset();
+        QString error;
+        QVERIFY2(Db::OpenMainDatabase(Tessaly::DatabaseFilePath(), &error), qPrintable(error));
+        for (int k = 0; k < 29; ++k)
+            QCOMPARE(storedMessages(QStringLiteral("s%1").arg(k, 2, 10, QLatin1Char('0'))), 3);
+        QCOMPARE(storedMessages(QStringLiteral("s29")), 0);
+        Db::CloseMainDatabase();
+    }
+
+    // The site names another account while the download runs: the job stops
+    // at once and stores nothing more.
+    void anotherAccountStopsTheDownload_data()
+    {
+        QTest::addColumn<bool>("byStatusPage");
+        QTest::newRow("a contact page names it") << false;
+        QTest::newRow("a status page names it") << true;
+    }
+    void anotherAccountStopsTheDownload()
+    {
+        QFETCH(bool, byStatusPage);
+        QJsonObject s = thirtyDeals(60);
+        QJsonArray accounts = s.value(QStringLiteral("accounts")).toArray();
+        accounts.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("buyer_2")},
+                                    {QStringLiteral("password"), QStringLiteral("pw")}});
+        s.insert(QStringLiteral("accounts"), accounts);
+        QVERIFY(openWithDeals(s));
+        m_f->clearMessages();
+        QVERIFY(runJob([&] {
+            w().Actions().ActionNaviDownloadShow->trigger();
+            if (!QTest::qWaitFor([&] { return storedMessages(QStringLiteral("s00")) == 3; }, 30000) || !jobs().Busy())
+                return false;
+            QJsonObject other = s;
+            if (byStatusPage) {
+                other.insert(QStringLiteral("pages"),
+                             QJsonObject{{QStringLiteral("/jp/show/mystatus"),
+                                          QStringLiteral("<html><body><p>こんにちは、buyer_2 さん</p></body></html>")}});
+            } else {
+                other.insert(QStringLiteral("session"), QStringLiteral("buyer_2"));
+            }
+            if (!m_f->site().setFixture(other))
+                return false;
+            if (byStatusPage)
+                w().Logins().RefreshLoginState();
+            return true;
+        }));
+        const QStringList lines = m_f->messages();
+        QVERIFY2(lines.contains(QStringLiteral("ログインIDがbuyer_1からbuyer_2に変わったため、ナビ情報ダウンロードを中止しました。"
+                                               "これより後のナビ情報は保存しません。")),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(lines.last(), QStringLiteral("ナビ情報ダウンロードを中止しました"));
+
+        // A beginning of the list is stored, whole; nothing after it, and
+        // nothing under the other account.
+        int stored = 0;
+        while (stored < 30 && storedMessages(QStringLiteral("s%1").arg(stored, 2, 10, QLatin1Char('0'))) == 3)
+            ++stored;
+        QVERIFY2(stored >= 1 && stored < 29, qPrintable(QString::number(stored)));
+        for (int k = stored; k < 30; ++k)
+            QCOMPARE(storedMessages(QStringLiteral("s%1").arg(k, 2, 10, QLatin1Char('0'))), 0);
+        QCOMPARE(lines.size(), stored + 3); // start, one per deal stored, the account, the end
+        QSqlQuery other = Db::CreateQuery(QStringLiteral("SELECT COUNT(*) FROM T_Navi WHERE LoginId='buyer_2'"));
+        Db::Exec(other);
+        QVERIFY(other.next());
+        QCOMPARE(other.value(0).toInt(), 0);
+        QVERIFY(!jobs().Busy());
     }
 };
 

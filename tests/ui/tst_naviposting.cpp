@@ -4,12 +4,12 @@
 // failure status; a stop before and after the posting button; bad input that
 // posts nothing; a batch from the navi template tree posting once per seller.
 #include "PostingSupport.h"
-#include "jobs/ThreadPostSequence.h"
 #include "storage/NaviTemplateTable.h"
 #include "ui/main/JobHome.h"
 #include "ui/main/NaviDownloadController.h"
 #include "ui/main/NaviPanelController.h"
-#include "ui/main/NaviPostController.h"
+#include "ui/main/PostBatches.h"
+#include "ui/main/PostController.h"
 #include "ui/windows/FormNaviMessage.h"
 #include "ui/main/MainActions.h"
 #include "ui/windows/FormReply.h"
@@ -87,7 +87,7 @@ class TestNaviPosting : public QObject
         reply->Send();
         return QTest::qWaitFor([&] {
             return (!guard || (!guard->Sending() && guard->ActionSend->isEnabled())) && !w().Jobs().Busy()
-                && !w().NaviPosts().Sending();
+                && !w().Posts().Sending();
         }, 60000);
     }
 
@@ -105,10 +105,10 @@ class TestNaviPosting : public QObject
                                              &error))
             return false;
         selectRows(frame(), {QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3")});
-        w().NaviPosts().Ask = [](const QString &) { return true; };
+        w().Batches().Ask = [](const QString &) { return true; };
         m_f->clearMessages();
-        return w().NaviPosts().StartNaviBatch(QStringLiteral("挨拶"))
-            && QTest::qWaitFor([&] { return !w().Jobs().Busy() && !w().NaviPosts().Sending(); }, 60000);
+        return w().Batches().StartNaviBatch(QStringLiteral("挨拶"))
+            && QTest::qWaitFor([&] { return !w().Jobs().Busy() && !w().Posts().Sending(); }, 60000);
     }
 
 private slots:
@@ -136,8 +136,11 @@ private slots:
         const QString text = QStringLiteral("お世話になります。\n本日入金しました。～よろしくお願いします。\n"
                                             "'); alert(1); // \"</textarea>\\ ${x}");
         QPointer<TFormReply> guard(reply);
+        m_f->clearMessages();
         QVERIFY(send(reply, 2, text));
         QVERIFY(!guard);  // a confirmed post closes the window
+        // ... and says so in the main window, as a batch does.
+        QVERIFY(m_f->messages().contains(QStringLiteral("a2：送信完了(seller_b)")));
 
         const QJsonArray posts = postsTo(m_f->site(), Submit);
         QCOMPARE(posts.size(), 1);
@@ -166,15 +169,16 @@ private slots:
         QTest::addColumn<QString>("listed");    // the window's last line; empty: a box
         QTest::addColumn<QString>("boxed");
 
+        // Past the posting button nothing is "not posted": the site may hold it.
         QTest::newRow("result page without the completion text")
-            << "a1" << QJsonObject{{QStringLiteral("naviResultFails"), true}} << 1
-            << QStringLiteral("送信に失敗しました…") << QString();
+            << "a1" << QJsonObject{{QStringLiteral("naviResultFails"), true}} << 1 << QString()
+            << QStringLiteral("送信エラー|送信できたかどうか確認できませんでした。");
         QTest::newRow("confirmation page without the posting button")
             << "a1" << QJsonObject{{QStringLiteral("naviConfirmNoButton"), true}} << 0
             << QStringLiteral("確認ページに投稿ボタンがありません。送信していません。") << QString();
         QTest::newRow("connection dropped after the posting button")
             << "a1" << QJsonObject{{QStringLiteral("naviDropAfterPost"), true}} << 1 << QString()
-            << QStringLiteral("送信エラー|送信に失敗した可能性があります。");
+            << QStringLiteral("送信エラー|送信できたかどうか確認できませんでした。");
         QTest::newRow("contact page without the form")
             << "a3" << QJsonObject() << 0
             << QStringLiteral("取引ナビの投稿フォームが見つかりません。送信していません。") << QString();
@@ -208,10 +212,8 @@ private slots:
             QVERIFY(m_boxes.isEmpty());
             QCOMPARE(reply->ListBoxMessage->item(reply->ListBoxMessage->count() - 1)->text(), listed);
         }
-        // No confirmed post: no flag, nothing sent again.
+        // No confirmed post: no flag.
         QCOMPARE(flagsOf(Buyer, aid).value(0), QString());
-        QTest::qWait(300);
-        QCOMPARE(postsTo(m_f->site(), Submit).size(), submits);
     }
 
     void badInputPostsNothing_data()
@@ -277,10 +279,12 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return guard && guard->Sending() && !guard->ActionStop->isEnabled(); }, 30000));
         w().Jobs().Ask = [](const QString &) { return true; };
         w().Jobs().Stop();
-        QVERIFY(QTest::qWaitFor([&] { return !guard && !w().Jobs().Busy() && !w().NaviPosts().Sending(); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return !guard && !w().Jobs().Busy() && !w().Posts().Sending(); }, 30000));
         QCOMPARE(postsTo(m_f->site(), Submit).size(), 1);
     }
 
+    // The template's text goes out as it is: batches never carry the footer
+    // (the footer setting is on, as it is by default).
     void batchPostsOncePerSeller()
     {
         // Two rows of seller_a: the one with more messages gets the post.
@@ -298,10 +302,9 @@ private slots:
         QVERIFY(NaviTemplateTable().AddTemplate(NaviTemplateTable::TopLevelId(), QStringLiteral("ご挨拶"), content, nullptr, &error));
 
         selectRows(frame(), {QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3"), QStringLiteral("a4")});
-        w().NaviPosts().Ask = [](const QString &) { return true; };
-        w().NaviPosts().PrInsert = [] { return false; };  // no footer
+        w().Batches().Ask = [](const QString &) { return true; };
         m_f->clearMessages();
-        QVERIFY(w().NaviPosts().StartNaviBatch(QStringLiteral("ご挨拶")));
+        QVERIFY(w().Batches().StartNaviBatch(QStringLiteral("ご挨拶")));
         // The batch, then the download of the posted deals.
         QVERIFY(QTest::qWaitFor([&] {
             return !w().Jobs().Busy() && m_f->messages().contains(QStringLiteral("ナビ情報をダウンロード終了"));

@@ -283,6 +283,8 @@ HttpResponse AuctionSite::handle(const HttpRequest &req)
         entry.insert(QStringLiteral("account"), who);
         m_log.append(entry);
         res.delayMs = m_fixture.value(QStringLiteral("latencyMs")).toInt(m_latencyMs);
+        if (req.path == "/jp/show/mystatus" && isPlainStatusQuery(req))
+            res.delayMs = qMax(res.delayMs, m_fixture.value(QStringLiteral("statusPageDelayMs")).toInt(0));
     }
     return res;
 }
@@ -345,6 +347,11 @@ HttpResponse AuctionSite::controlNavi(const HttpRequest &req)
 }
 
 // ---- helpers ---------------------------------------------------------------
+
+QString AuctionSite::greeting(const QString &who)
+{
+    return QStringLiteral("<p>こんにちは、") + who + QStringLiteral(" さん</p>\n");
+}
 
 QString AuctionSite::accountOf(const HttpRequest &req) const
 {
@@ -600,7 +607,7 @@ HttpResponse AuctionSite::statusPage(const HttpRequest &req)
     const QJsonObject acc = account(who);
     QString body;
     body += QStringLiteral("<div class=\"header\">\n<b>Yahoo!オークション</b> マイ・オークション\n</div>\n");
-    body += QStringLiteral("<p>こんにちは、") + who + QStringLiteral(" さん</p>\n");
+    body += greeting(who);
     if (acc.value(QStringLiteral("reconfirm")).toBool()) {
         const QString name = str(acc, "displayName", who);
         body += QStringLiteral("<h2>パスワードの再確認</h2>\n");
@@ -642,7 +649,7 @@ HttpResponse AuctionSite::wonListPage(const HttpRequest &req)
     }
     QString body;
     body += QStringLiteral("<div class=\"header\">\n<b>Yahoo!オークション</b> マイ・オークション\n</div>\n");
-    body += QStringLiteral("<p>こんにちは、") + who + QStringLiteral(" さん</p>\n");
+    body += greeting(who);
     if (won.isEmpty()) {
         body += QStringLiteral("<p>落札したオークションはありません。</p>\n");
         return page(title, body);
@@ -763,7 +770,8 @@ HttpResponse AuctionSite::contactPage(const HttpRequest &req)
         return page(title, QStringLiteral("<p>ログインしてください</p>\n<p><a href=\"/config/login?\">ログイン</a></p>\n"));
     if (a.isEmpty())
         return page(title, QStringLiteral("<p>指定されたオークションは存在しません。</p>\n"), 404);
-    return page(title, m_navi.contactPage(aid, a, buyerOf(aid, req), baseUrl(req), userBaseUrl(req)));
+    // Like the status page, the navi pages greet the account they are shown to.
+    return page(title, greeting(who) + m_navi.contactPage(aid, a, buyerOf(aid, req), baseUrl(req), userBaseUrl(req)));
 }
 
 HttpResponse AuctionSite::messagePage(const HttpRequest &req)
@@ -778,14 +786,14 @@ HttpResponse AuctionSite::messagePage(const HttpRequest &req)
                                             userBaseUrl(req), &found);
     if (!found)
         return page(title, NaviBoard::procedureErrorPage());
-    return page(title, body);
+    return page(title, greeting(who) + body);
 }
 
 HttpResponse AuctionSite::formPage(const FormAnswer &answer)
 {
     HttpResponse res = page(answer.title, answer.body, answer.status);
     if (answer.dropConnection)
-        res.cutAfter = 0;
+        res.closeWithoutAnswer = true;
     if (answer.stored) {
         ++m_storedPosts;
         const int expireAfter = m_fixture.value(QStringLiteral("expireAfterPosts")).toInt(0);

@@ -55,8 +55,10 @@
 //   "faults": { "/path?query": "slowDrip" },  answers spoilt on purpose (SiteFaults.h)
 //   "version": "ExeVersion=1.18\nMdbVersion=1\nUpdate=0\n"   body of /version.txt
 //   "update": { "newer": true, ... }         the update folder's switches (UpdateFolder.h)
-//   "naviResultFails", "naviConfirmNoButton", "naviDropAfterPost", "feedbackConfirmShows",
-//   "feedbackResultFails", "expireAfterPosts": the posting forms' switches (PostingForms.h)
+//   "naviResultFails", "naviResultReworded", "naviConfirmNoButton", "naviDropAfterPost",
+//   "feedbackConfirmShows", "feedbackResultFails", "feedbackResultReworded",
+//   "feedbackDropAfterPost", "expireAfterPosts", "statusPageDelayMs": the posting
+//   forms' switches (PostingForms.h)
 // }
 // Texts of the fixture are put on the pages as they are (no HTML escaping), so
 // a fixture can hold entities or broken markup on purpose.
@@ -145,6 +147,8 @@ private:
     HttpResponse updateFileOf(const HttpRequest &req);
 
     // Helpers.
+    // "こんにちは、<who> さん", as the status page greets the account.
+    static QString greeting(const QString &who);
     QString accountOf(const HttpRequest &req) const;
     QJsonObject account(const QString &id) const;
     QJsonObject auction(const QString &aid, bool *inWonList = nullptr) const;

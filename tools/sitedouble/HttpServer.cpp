@@ -211,6 +211,13 @@ void HttpServer::serve(QTcpSocket *socket)
 bool HttpServer::send(QTcpSocket *socket, const HttpRequest &req, const QByteArray &version,
                       const HttpResponse &res)
 {
+    if (res.closeWithoutAnswer) {
+        auto it = m_connections.find(socket);
+        if (it != m_connections.end())
+            it->buffer.clear();
+        socket->disconnectFromHost();
+        return false;
+    }
     const QByteArray connection = req.header("Connection").toLower();
     const bool close = connection == "close" || (version == "HTTP/1.0" && connection != "keep-alive");
     QByteArray out = "HTTP/1.1 " + QByteArray::number(res.status) + ' ' + reasonPhrase(res.status) + "\r\n";

@@ -48,6 +48,9 @@ struct HttpResponse
     int cutAfter = -1;
     // With cutAfter: the connection is reset instead of closed.
     bool resetAtCut = false;
+    // The connection closes without a single byte of an answer (the request
+    // was read and handled).
+    bool closeWithoutAnswer = false;
     // The whole length is announced, only this many bytes of the body are
     // sent (0: the headers alone), then the connection stays open and silent
     // (-1: the whole body).

@@ -92,8 +92,12 @@ FormAnswer PostingForms::naviSubmit(const QJsonObject &fixture, const Fields &fi
     a.stored = true;
     a.dropConnection = fixture.value(QStringLiteral("naviDropAfterPost")).toBool();
     a.title = QStringLiteral("取引ナビ - Yahoo!オークション");
-    a.body = QStringLiteral("<div id=\"modMsgDone\">\n<p>投稿が完了しました。</p>\n<p><a href=\"/jp/show/contact?aID=")
-        + attr(aid) + QStringLiteral("\">取引ナビに戻る</a></p>\n</div>\n");
+    const QString done = fixture.value(QStringLiteral("naviResultReworded")).toBool()
+        ? QStringLiteral("メッセージを送信しました。")
+        : QStringLiteral("投稿が完了しました。");
+    a.body = QStringLiteral("<div id=\"modMsgDone\">\n<p>") + done
+        + QStringLiteral("</p>\n<p><a href=\"/jp/show/contact?aID=") + attr(aid)
+        + QStringLiteral("\">取引ナビに戻る</a></p>\n</div>\n");
     return a;
 }
 
@@ -160,8 +164,12 @@ FormAnswer PostingForms::feedbackSubmit(const QJsonObject &fixture, const Fields
     m_evaluations.append(e);
     FormAnswer a;
     a.stored = true;
+    a.dropConnection = fixture.value(QStringLiteral("feedbackDropAfterPost")).toBool();
     a.title = QStringLiteral("評価 - Yahoo!オークション");
-    a.body = QStringLiteral("<div id=\"modFeedbackDone\">\n<p>評価を送信しました。</p>\n</div>\n");
+    const QString done = fixture.value(QStringLiteral("feedbackResultReworded")).toBool()
+        ? QStringLiteral("評価を受け付けました。")
+        : QStringLiteral("評価を送信しました。");
+    a.body = QStringLiteral("<div id=\"modFeedbackDone\">\n<p>") + done + QStringLiteral("</p>\n</div>\n");
     return a;
 }
 

@@ -7,12 +7,21 @@
 //
 // Fixture switches (all optional, listed in AuctionSite.h as well):
 //   "naviResultFails": true      the result page lacks "投稿が完了しました" (nothing stored)
+//   "naviResultReworded": true   the message is stored, but the result page says so in
+//                                other words (no "投稿が完了しました")
 //   "naviConfirmNoButton": true  the confirmation page has no posting button
-//   "naviDropAfterPost": true    the message is stored, then the connection drops
+//   "naviDropAfterPost": true    the message is stored, then the connection closes
+//                                without any answer (every request that arrives is
+//                                handled so: a repeated request stores it again)
 //   "feedbackConfirmShows": "悪い"  the confirmation page shows this rating instead
 //   "feedbackResultFails": true  the result page lacks "評価を送信しました" (nothing stored)
+//   "feedbackResultReworded": true  the evaluation is stored, but the result page says
+//                                so in other words (no "評価を送信しました")
+//   "feedbackDropAfterPost": true  as naviDropAfterPost, for the evaluation
 //   "expireAfterPosts": n        after n stored posts (navi and feedback) every
 //                                session has expired
+//   "statusPageDelayMs": n       the status page (who is logged in, password re-entry)
+//                                answers n ms late
 #include "HttpServer.h"
 
 #include <QJsonArray>

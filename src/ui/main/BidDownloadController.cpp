@@ -67,7 +67,7 @@ void BidDownloadController::completed(JobWorker *w)
     auto *worker = static_cast<ThreadBidDownload *>(w);
     const int status = worker->Status;
     if (status != DownloadStatus::Completed) {
-        finish(status, worker->ErrorMessage, 0);
+        finish(status, worker->ErrorMessage, 0, worker->FailureWords);
         return;
     }
     // The rows are stored only under the account they were read for: the
@@ -89,7 +89,7 @@ void BidDownloadController::completed(JobWorker *w)
     });
 }
 
-void BidDownloadController::finish(int status, const QString &error, int newRows)
+void BidDownloadController::finish(int status, const QString &error, int newRows, const QString &words)
 {
     m_shell.SetJobProgress(m_shell.JobProgressMaximum(), m_shell.JobProgressMaximum());
     switch (status) {
@@ -104,7 +104,8 @@ void BidDownloadController::finish(int status, const QString &error, int newRows
         m_shell.AddMessage(QStringLiteral("ダウンロードするデータがありません"));
         break;
     default:   // failed, or the merge was undone (-1)
-        m_shell.AddMessage(QStringLiteral("落札データダウンロードに失敗しました"));
+        m_shell.AddMessage(words.isEmpty() ? QStringLiteral("落札データダウンロードに失敗しました")
+                                           : QStringLiteral("落札データダウンロードに失敗しました：") + words);
         if (!error.isEmpty())
             m_shell.AddMessage(error);
         break;

@@ -36,7 +36,8 @@ public:
 private:
     void start(bool newOnly);
     void completed(JobWorker *worker);
-    void finish(int status, const QString &error, int newRows);
+    // `words`: why the download failed and what to do, in the user's words.
+    void finish(int status, const QString &error, int newRows, const QString &words = QString());
     // The rows written and shown; the number of new rows, or -1 when the
     // merge was undone (*error says why).
     int merge(const QList<struct CollectedBid> &rows, bool newOnly, QString *error);

@@ -26,8 +26,8 @@ class QTimer;
 class BidDownloadController;
 class DetailDownloadController;
 class ListCommandsController;
-class EvaluationPostController;
-class NaviPostController;
+class PostBatches;
+class PostController;
 struct NaviMessageWindowData;
 class ListTabController;
 class ListWindowsController;
@@ -85,11 +85,14 @@ public:
     ListCommandsController &ListCommands() const { return *m_listCommands; }
     ListWindowsController &ListWindows() const { return *m_listWindows; }
     RowIconController &RowIcons() const { return *m_rowIcons; }
-    NaviPostController &NaviPosts() const { return *m_naviPosts; }
-    EvaluationPostController &EvaluationPosts() const { return *m_evaluationPosts; }
+    // The one posting path, and the batches from the template side bar.
+    PostController &Posts() const { return *m_posts; }
+    PostBatches &Batches() const { return *m_postBatches; }
     // Opens the reply window for a message (reply) or its auction (a new
     // post); `from`, a message window, gives it its place.
     void OpenReplyWindow(const NaviMessageWindowData &data, bool reply, QWidget *from = nullptr);
+    // "評価投稿(&I)...": the evaluation window of the first selected row.
+    void OpenEvaluationWindow();
     // The settings dialog while it is open.
     TFormSetting *SettingDialog() const;
     const MainWindowSettings &Settings() const { return m_settings; }
@@ -214,8 +217,8 @@ private:
     ListCommandsController *m_listCommands = nullptr;
     ListWindowsController *m_listWindows = nullptr;
     RowIconController *m_rowIcons = nullptr;
-    NaviPostController *m_naviPosts = nullptr;
-    EvaluationPostController *m_evaluationPosts = nullptr;
+    PostController *m_posts = nullptr;
+    PostBatches *m_postBatches = nullptr;
     QPointer<TFormSetting> m_settingDialog;
     QTimer *m_tabLoadedTimer = nullptr;   // TimerSetReadBidDataFlg
     int m_tabLoadedTag = 0;

@@ -9,6 +9,11 @@ JobHome::JobHome(ShellPort &shell, Session &session, LoginController &login, QOb
     : QObject(parent), m_shell(shell), m_session(session), m_login(login)
 {
     Ask = [this](const QString &question) { return m_shell.Ask(question); };
+    connect(&m_session, &Session::changed, this, [this] {
+        const QString now = m_session.CurrentLoginId();
+        if (Busy() && !m_loginId.isEmpty() && !now.isEmpty() && now.compare(m_loginId, Qt::CaseInsensitive) != 0)
+            emit otherAccountSeen(now);
+    });
 }
 
 JobHome::~JobHome()
@@ -21,24 +26,82 @@ bool JobHome::Begin(JobKind kind, std::function<void()> started, std::function<v
     if (m_shutDown || Busy() || m_session.LoginInProgress())
         return false;
     m_kind = kind;
+    m_loginId.clear();
+    m_stop = JobStop();
+    m_checking = true;
+    m_stoppedDuringCheck = false;
+    m_refused = std::move(refused);
     const quint64 serial = ++m_serial;
     emit changed();
-    m_login.CheckLoginForJob([this, serial, started, refused](bool ok) {
+    m_login.CheckLoginForJob([this, serial, started](bool ok) {
+        // A stop during the check, or the window's end, made this answer stale.
         if (serial != m_serial || m_shutDown)
             return;
-        if (!ok) {
-            m_kind = JobKind::None;
-            emit changed();
-            if (refused)
-                refused();
-            emit ended();
+        if (m_asking) {
+            // The stop question is open: its answer decides first.
+            m_afterQuestion = [this, serial, started, ok] {
+                if (serial == m_serial && !m_shutDown)
+                    checked(ok, started);
+            };
             return;
         }
-        m_loginId = m_session.CurrentLoginId();
-        if (started)
-            started();
+        checked(ok, started);
     });
     return true;
+}
+
+void JobHome::checked(bool ok, const std::function<void()> &started)
+{
+    m_checking = false;
+    if (!ok) {
+        refuse(false);
+        return;
+    }
+    m_refused = nullptr;
+    m_loginId = m_session.CurrentLoginId();
+    if (started)
+        started();
+}
+
+QString JobHome::SessionLoginId() const
+{
+    return m_session.CurrentLoginId();
+}
+
+void JobHome::refuse(bool stopped)
+{
+    m_checking = false;
+    m_stoppedDuringCheck = stopped;
+    ++m_serial;
+    m_kind = JobKind::None;
+    m_stop = JobStop();
+    emit changed();
+    // The job's owner hears of it once, whatever made it not start.
+    if (auto refused = std::move(m_refused)) {
+        m_refused = nullptr;
+        refused();
+    }
+    emit ended();
+}
+
+QString JobHome::stopQuestion() const
+{
+    if (!m_stop.question.isEmpty())
+        return m_stop.question;
+    switch (m_kind) {
+    case JobKind::BidList:
+        return QStringLiteral("落札データダウンロードを中止しますか？");
+    case JobKind::NaviDownload:
+        return QStringLiteral("取引ナビダウンロードを中止しますか？");
+    case JobKind::Detail:
+        return QStringLiteral("落札詳細データダウンロードを中止しますか？");
+    case JobKind::NaviBatch:
+    case JobKind::EvaluationBatch:
+        return QStringLiteral("一括送信を中止しますか？");
+    case JobKind::None:
+        break;
+    }
+    return QString();
 }
 
 void JobHome::Run(JobWorker *worker, JobStop stop, std::function<void(JobWorker *)> done)
@@ -86,6 +149,8 @@ void JobHome::workerFinished(JobWorker *worker)
 
 void JobHome::End()
 {
+    m_checking = false;
+    m_refused = nullptr;
     m_kind = JobKind::None;
     m_stop = JobStop();
     m_asking = false;
@@ -98,12 +163,32 @@ void JobHome::Stop()
 {
     if (m_asking || !Busy())
         return;
+    if (m_checking) {
+        // Still asking the site who is logged in: a confirmed stop ends the
+        // job before it started, and its owner hears so.
+        m_asking = true;
+        emit changed();
+        const bool ok = Ask(stopQuestion());
+        m_asking = false;
+        auto answered = std::move(m_afterQuestion);
+        m_afterQuestion = nullptr;
+        if (m_shutDown)
+            return;
+        if (ok && m_checking) {
+            refuse(true);
+            return;
+        }
+        emit changed();
+        if (answered)
+            answered();
+        return;
+    }
     JobWorker *paused = m_worker;
     if (paused)
         paused->Pause();
     m_asking = true;
     emit changed();
-    const bool ok = Ask(m_stop.question);
+    const bool ok = Ask(stopQuestion());
     m_asking = false;
     if (m_shutDown)
         return;
@@ -147,6 +232,8 @@ void JobHome::ShutDown()
         return;
     m_shutDown = true;
     ++m_serial;
+    m_refused = nullptr;
+    m_checking = false;
     if (JobWorker *w = m_worker) {
         m_worker = nullptr;
         m_done = nullptr;

@@ -4,10 +4,12 @@
 // progress, the stop command with its question, its end, and what happens to
 // it when the window closes. One job at a time.
 //
-//   Begin(kind, started)  the kind is taken at once (the download actions go
+//   Begin(kind, started, refused)
+//                         the kind is taken at once (the download actions go
 //                         off), the site is asked whether someone is logged in;
-//                         `started` runs when the job may go on, otherwise the
-//                         kind is given back.
+//                         `started` runs when the job may go on. Otherwise the
+//                         kind is given back and `refused` runs: the check said
+//                         no, or the user stopped the job while it was asked.
 //   Run(worker, done)     adopts the job's worker: progress to the bar, lines
 //                         to the message list; `done` runs once the worker has
 //                         finished. A worker that finishes while the stop
@@ -56,11 +58,18 @@ public:
     bool Busy() const { return m_kind != JobKind::None; }
     // The account the running job belongs to.
     QString JobLoginId() const { return m_loginId; }
+    // The account the site named at the last check (empty: nobody).
+    QString SessionLoginId() const;
     bool StopQuestionOpen() const { return m_asking; }
     JobWorker *Worker() const { return m_worker; }
 
     // False at once when a job or a login runs (nothing happens then).
     bool Begin(JobKind kind, std::function<void()> started, std::function<void()> refused = {});
+    // The login check of Begin is under way.
+    bool Checking() const { return m_checking; }
+    // Why the last Begin was refused: true when the user stopped it during
+    // its login check (false: the check said no).
+    bool StoppedDuringCheck() const { return m_stoppedDuringCheck; }
     void Run(JobWorker *worker, JobStop stop, std::function<void(JobWorker *)> done);
     // A job without a worker (a posting run by a window) sets its stop here.
     void SetStop(JobStop stop) { m_stop = std::move(stop); }
@@ -86,9 +95,16 @@ signals:
     void changed();
     // A job ended (completed, failed, stopped or refused at its start).
     void ended();
+    // While a job runs, the site named another account than the job's (a
+    // status page read meanwhile).
+    void otherAccountSeen(const QString &loginId);
 
 private:
     void workerFinished(JobWorker *worker);
+    // The stop question of the running job: its own, or the kind's.
+    QString stopQuestion() const;
+    void refuse(bool stopped);
+    void checked(bool ok, const std::function<void()> &started);
 
     ShellPort &m_shell;
     Session &m_session;
@@ -99,6 +115,10 @@ private:
     JobStop m_stop;
     std::function<void(JobWorker *)> m_done;
     bool m_asking = false;
+    bool m_checking = false;
+    bool m_stoppedDuringCheck = false;
+    std::function<void()> m_refused;
+    std::function<void()> m_afterQuestion;  // the check's answer, come while the stop question was open
     bool m_finishPending = false;
     bool m_shutDown = false;
     quint64 m_serial = 0;

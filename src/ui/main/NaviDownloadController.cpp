@@ -6,12 +6,12 @@
 #include "jobs/ThreadNaviDownload.h"
 #include "site/Endpoints.h"
 #include "storage/MainWindowSettings.h"
+#include "storage/NaviMessageTable.h"
 #include "storage/TableNaviFolderMaster.h"
 #include "ui/main/FrameBid.h"
 #include "ui/main/JobHome.h"
 #include "ui/main/ShellPort.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <exception>
@@ -23,6 +23,8 @@ NaviDownloadController::NaviDownloadController(ShellPort &shell, JobHome &jobs, 
       m_activeFrame(std::move(activeFrame))
 {
     Ask = [this](const QString &question) { return m_shell.Ask(question); };
+    // A status page read while the download runs names another account.
+    connect(&m_jobs, &JobHome::otherAccountSeen, this, &NaviDownloadController::otherAccount);
 }
 
 QList<NaviDownloadController::Auction> NaviDownloadController::auctionsOf(const TFrameBid *frame,
@@ -93,17 +95,14 @@ void NaviDownloadController::start(const QList<Auction> &auctions, int tabId, bo
     QList<NaviTarget> targets;
     QSet<QString> seen;
     try {
+        // Messages are filed in the account's receive and send folders.
+        TableNaviFolderMaster(login).EnsureDefaultFolders();
         for (const Auction &a : auctions) {
             // An auction listed twice is read once: both reads would store
             // the same new messages.
             if (a.aid.isEmpty() || seen.contains(a.aid.toLower()))
                 continue;
             seen.insert(a.aid.toLower());
-            QString line;
-            if (NaviStore::CheckNaviNumberDuplicates(login, a.aid, a.title, a.sellerId, &line)) {
-                m_shell.AddMessage(line);
-                duplicatesDeleted(a.aid);
-            }
             targets.append({a.aid, NaviStore::NewestStoredNumber(login, a.aid), a.sellerId});
         }
     } catch (const std::exception &e) {
@@ -115,106 +114,129 @@ void NaviDownloadController::start(const QList<Auction> &auctions, int tabId, bo
     auto *worker = new ThreadNaviDownload;
     worker->Targets = targets;
     worker->ItemHost = Endpoints::ItemUrl();
+    worker->LoginId = login;
     worker->TabId = tabId;
     worker->ShowProgress = fromList;
     worker->InFlight = m_settings.NaviDownloadInFlight;
+    m_worker = worker;
+    m_loginId = login;
+    m_tabId = tabId;
+    m_showProgress = fromList;
+    m_failed = 0;
+    m_storing = true;
+    // Each auction is stored as soon as it is finished.
+    connect(worker, &ThreadNaviDownload::auctionsFinished, this, [this, worker] {
+        if (worker == m_worker)
+            storeFinished();
+    });
+    connect(worker, &ThreadNaviDownload::otherAccountSeen, this, [this, worker](const QString &id) {
+        if (worker == m_worker)
+            otherAccount(id);
+    });
     if (fromList)
         m_shell.SetJobProgress(0, 1);
-    const JobStop stop{QStringLiteral("取引ナビダウンロードを中止しますか？"),
-                       [this, tabId, fromList] { stopConfirmed(tabId, fromList); }, true};
-    m_jobs.Run(worker, stop, [this, tabId, fromList](JobWorker *w) {
+    const JobStop stop{QStringLiteral("取引ナビダウンロードを中止しますか？"), [this] { stopConfirmed(); }, true};
+    m_jobs.Run(worker, stop, [this](JobWorker *w) {
         auto *navi = static_cast<ThreadNaviDownload *>(w);
-        completed(navi->TakeFinished(), navi->Status, tabId, fromList);
+        storeFinished();
+        if (!navi->OtherLoginId().isEmpty()) {
+            otherAccount(navi->OtherLoginId());
+            return;
+        }
+        finish(navi->Status);
     });
     if (fromList)
         m_shell.AddMessage(QStringLiteral("ナビ情報ダウンロード開始…"));
 }
 
-void NaviDownloadController::duplicatesDeleted(const QString &auctionId)
+void NaviDownloadController::storeFinished()
 {
-    for (TFrameBid *frame : m_frames()) {
-        BidListModel *list = frame->model();
-        for (int row = list->findRow(BidColumn::Aid, auctionId); row >= 0;
-             row = list->findRow(BidColumn::Aid, auctionId, row + 1))
-            list->setSubItem(row, BidColumn::NaviCount, QString());
-        if (frame->naviAid() == auctionId)
-            frame->ClearNaviPanel();
-    }
-    emit naviChanged({auctionId});
-}
-
-void NaviDownloadController::stopConfirmed(int tabId, bool showProgress)
-{
-    if (m_completing)
+    if (!m_storing || !m_worker)
         return;
-    // What was finished before the question stays; the rest is dropped.
-    QList<NaviAuctionResult> finished;
-    if (auto *worker = qobject_cast<ThreadNaviDownload *>(m_jobs.Worker()))
-        finished = worker->TakeFinished();
-    m_jobs.CancelWorker();
-    completed(finished, DownloadStatus::Stopped, tabId, showProgress);
-}
-
-void NaviDownloadController::completed(const QList<NaviAuctionResult> &finished, int status, int tabId,
-                                       bool showProgress)
-{
-    m_completing = true;
-    const QString login = m_jobs.JobLoginId();
-    m_jobs.VerifyAccount([this, login, finished, status, tabId, showProgress](bool same) {
-        if (same)
-            store(login, finished, tabId);
-        finish(status, showProgress);
-    });
-}
-
-void NaviDownloadController::store(const QString &loginId, const QList<NaviAuctionResult> &finished, int tabId)
-{
-    // Messages are filed in the account's receive and send folders.
-    try {
-        TableNaviFolderMaster(loginId).EnsureDefaultFolders();
-    } catch (const std::exception &e) {
-        m_shell.AddMessage(QString::fromUtf8(e.what()));
-    }
-    const NaviBatchStoreResult stored = NaviStore::Store(loginId, finished);
-    if (!stored.Ok)
-        m_shell.AddMessage(QStringLiteral("ナビ情報を保存できませんでした：") + stored.ErrorText);
-
-    QHash<QString, const NaviStoreResult *> byAuction;
-    for (const NaviStoreResult &a : stored.Auctions)
-        byAuction.insert(a.Aid, &a);
-    // One line per auction, in the order the auctions were read.
+    const QList<NaviAuctionResult> finished = m_worker->TakeFinished();
     for (const NaviAuctionResult &r : finished) {
-        if (!r.MessageText.isEmpty())
-            m_shell.AddMessage(r.MessageText);
-        else if (const NaviStoreResult *a = byAuction.value(r.Aid); a && !a->MessageLine.isEmpty())
-            m_shell.AddMessage(a->MessageLine);
+        // The site may have named another account meanwhile (a status page).
+        if (!m_storing)
+            return;
+        store(r);
+    }
+}
+
+void NaviDownloadController::store(const NaviAuctionResult &finished)
+{
+    if (finished.PageFailed())
+        ++m_failed;
+    if (!finished.MessageText.isEmpty())
+        m_shell.AddMessage(finished.MessageText);
+    if (finished.Result != NaviAuctionResult::Complete)
+        return;
+
+    // One transaction for the auction: its fresh messages, and the copies
+    // of numbers stored twice merged.
+    const NaviBatchStoreResult stored = NaviStore::Store(m_loginId, {finished});
+    if (!stored.Ok) {
+        ++m_failed;
+        m_shell.AddMessage(finished.Aid + QStringLiteral("：ナビ情報を保存できませんでした：") + stored.ErrorText);
+        return;
     }
     if (stored.Auctions.isEmpty())
         return;
+    const NaviStoreResult &a = stored.Auctions.constFirst();
+    if (!a.DuplicateLine.isEmpty())
+        m_shell.AddMessage(a.DuplicateLine);
+    if (!a.MessageLine.isEmpty())
+        m_shell.AddMessage(a.MessageLine);
 
-    QStringList aids;
-    TFrameBid *frame = frameOfTab(tabId);
-    for (const NaviStoreResult &a : stored.Auctions) {
-        aids.append(a.Aid);
-        if (!frame)
-            continue;
+    // The navi count of the auction's row, as stored now.
+    if (TFrameBid *frame = frameOfTab(m_tabId)) {
         BidListModel *list = frame->model();
         const int row = list->findRow(BidColumn::Aid, a.Aid);
-        if (row >= 0)
-            list->setSubItem(row, BidColumn::NaviCount,
-                             NaviStore::AddToNaviCount(list->row(row).sub[BidColumn::NaviCount],
-                                                       int(a.Stored.size()), a.ReceivedCount));
+        if (row >= 0) {
+            try {
+                const AuctionNaviCount count = NaviMessageTable(m_loginId).AuctionCounts({a.Aid}).value(a.Aid);
+                list->setSubItem(row, BidColumn::NaviCount, NaviMessageTable::NaviCountText(count));
+            } catch (const std::exception &e) {
+                m_shell.AddMessage(QString::fromUtf8(e.what()));
+            }
+        }
     }
-    emit naviChanged(aids);
+    emit naviChanged({a.Aid});
 }
 
-void NaviDownloadController::finish(int status, bool showProgress)
+void NaviDownloadController::otherAccount(const QString &loginId)
 {
-    if (showProgress)
+    if (!m_storing)
+        return;
+    m_storing = false;
+    m_shell.AddMessage(QStringLiteral("ログインIDが%1から%2に変わったため、ナビ情報ダウンロードを中止しました。"
+                                      "これより後のナビ情報は保存しません。")
+                           .arg(m_loginId, loginId));
+    m_jobs.CancelWorker();
+    finish(DownloadStatus::Stopped);
+}
+
+void NaviDownloadController::stopConfirmed()
+{
+    if (!m_storing)
+        return;
+    // What was finished before the question is stored; the rest is dropped.
+    storeFinished();
+    m_jobs.CancelWorker();
+    if (m_storing)
+        finish(DownloadStatus::Stopped);
+}
+
+void NaviDownloadController::finish(int status)
+{
+    m_storing = false;
+    m_worker = nullptr;
+    if (m_showProgress)
         m_shell.SetJobProgress(m_shell.JobProgressMaximum(), m_shell.JobProgressMaximum());
-    m_shell.AddMessage(status == DownloadStatus::Stopped ? QStringLiteral("ナビ情報ダウンロードを中止しました")
-                                                         : QStringLiteral("ナビ情報をダウンロード終了"));
-    m_completing = false;
+    QString line = status == DownloadStatus::Stopped ? QStringLiteral("ナビ情報ダウンロードを中止しました")
+                                                     : QStringLiteral("ナビ情報をダウンロード終了");
+    if (m_failed > 0)
+        line += QStringLiteral("（%1件の取引ナビを取得できませんでした）").arg(m_failed);
+    m_shell.AddMessage(line);
     m_jobs.End();
 }
 

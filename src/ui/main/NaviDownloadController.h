@@ -1,12 +1,15 @@
 #pragma once
 // The navi download as the main window runs it: the two commands that start
 // it for the selected or the shown rows of the active list, the start for
-// one auction (after a post), the clean-up of auctions whose message numbers
-// were stored twice, the stop that keeps what was finished, and the
-// completion that stores the finished auctions (once the site confirms the
-// session still belongs to the job's account), writes their lines and adds
-// the new messages to the navi counts of the list.
+// one auction (after a post), and the store of each auction as the worker
+// finishes it, in list order, one transaction each, with its lines and its
+// navi count written then. The account is confirmed when the job starts;
+// should the site name another account while it runs (a contact page of the
+// download, a status page read meanwhile), the job stops and nothing more is
+// stored. A stop keeps what was stored before it. Every auction whose pages
+// could not be read has its line, and the end line counts them.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +18,7 @@
 #include "jobs/NaviDownload.h"
 
 class JobHome;
+class ThreadNaviDownload;
 class ShellPort;
 class TFrameBid;
 struct MainWindowSettings;
@@ -57,11 +61,11 @@ private:
     QList<Auction> auctionsOf(const TFrameBid *frame, const QList<int> &rows) const;
     bool begin(const QList<Auction> &auctions, int tabId, bool fromList);
     void start(const QList<Auction> &auctions, int tabId, bool fromList);
-    void duplicatesDeleted(const QString &auctionId);
-    void stopConfirmed(int tabId, bool showProgress);
-    void completed(const QList<NaviAuctionResult> &finished, int status, int tabId, bool showProgress);
-    void store(const QString &loginId, const QList<NaviAuctionResult> &finished, int tabId);
-    void finish(int status, bool showProgress);
+    void storeFinished();
+    void store(const NaviAuctionResult &finished);
+    void otherAccount(const QString &loginId);
+    void stopConfirmed();
+    void finish(int status);
     TFrameBid *frameOfTab(int tabId) const;
 
     ShellPort &m_shell;
@@ -69,5 +73,12 @@ private:
     const MainWindowSettings &m_settings;
     std::function<QList<TFrameBid *>()> m_frames;
     std::function<TFrameBid *()> m_activeFrame;
-    bool m_completing = false;
+
+    // The running download.
+    QPointer<ThreadNaviDownload> m_worker;
+    QString m_loginId;
+    int m_tabId = 0;
+    bool m_showProgress = false;
+    int m_failed = 0;          // auctions whose pages could not be read
+    bool m_storing = false;    // false once nothing more may be stored
 };

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include "storage/NaviMessageTable.h"
 #include "ui/main/ActionRules.h"
@@ -123,6 +124,8 @@ private:
                            const OpenedChange &change, bool opened);
     void refreshAuctionCounts(const QStringList &auctionIds);
     void updateStatus();
+    // The folder's rows are in: sorted, counted in the status bar.
+    void naviListFilled();
     void openMessageWindow(const NaviMessageRow &row, int icon, const QString &sellerId, const QString &sellerName);
 
     ShellPort &m_shell;
@@ -138,6 +141,13 @@ private:
     QPersistentModelIndex m_currentRow;     // the message the preview shows
     int m_sortColumn = 0;
     bool m_sortDescending = false;
+    // A refill under way: the messages to select again once its rows are in.
+    struct Refill
+    {
+        QVector<NaviMessageKey> selected;
+        NaviMessageKey current;
+    };
+    std::optional<Refill> m_refill;
     QSet<QString> m_defaultsChecked;        // logins whose default folders were looked for
     QList<QPointer<TFormNaviMessage>> m_windows;
 };

@@ -1,16 +1,13 @@
 #include "ui/windows/FormEvaluation.h"
 
 #include "core/Constants.h"
-#include "jobs/ThreadPostSequence.h"
-#include "site/SessionCheck.h"
 #include "storage/EvaluationTemplateTable.h"
 #include "storage/IniFile.h"
 #include "storage/TableTabMaster.h"
 #include "templates/ShiftJisCheck.h"
 #include "templates/TemplateImages.h"
 #include "ui/WindowPlacement.h"
-#include "ui/windows/EvaluationPostSteps.h"
-#include "ui/windows/FormEvaluationWrite.h"
+#include "ui/main/PostController.h"
 #include "ui/windows/PostingFormParts.h"
 
 #include <QAction>
@@ -34,8 +31,9 @@ namespace {
 const QString kSection = QStringLiteral("EvaluationWindow");
 }
 
-TFormEvaluation::TFormEvaluation(const EvaluationWindowData &data, const MainWindowSettings &settings, QWidget *parent)
-    : QMainWindow(parent), m_data(data), m_settings(settings)
+TFormEvaluation::TFormEvaluation(const EvaluationWindowData &data, PostController *poster,
+                                 const MainWindowSettings &settings, QWidget *parent)
+    : QMainWindow(parent), m_data(data), m_poster(poster), m_settings(settings)
 {
     setObjectName(QStringLiteral("FormEvaluation"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -77,23 +75,7 @@ TFormEvaluation::TFormEvaluation(const EvaluationWindowData &data, const MainWin
     EditDisplayName->setText(m_data.sellerName);
 }
 
-TFormEvaluationWrite *TFormEvaluation::WriteWindow() const
-{
-    return m_write;
-}
-
-TFormEvaluation::~TFormEvaluation()
-{
-    releaseClaim();
-    delete m_write;
-}
-
-void TFormEvaluation::releaseClaim()
-{
-    if (m_claimed && ReleaseSend)
-        ReleaseSend();
-    m_claimed = false;
-}
+TFormEvaluation::~TFormEvaluation() = default;
 
 void TFormEvaluation::buildLayout()
 {
@@ -226,169 +208,128 @@ void TFormEvaluation::lockInputs(bool locked)
 
 void TFormEvaluation::Send()
 {
-    if (m_sending || m_checking)
+    if (m_sending)
         return;
-    if (ComboBoxEvaluation->currentIndex() < 0) {
+    // What is checked is what is posted: rating, comment and flags are taken
+    // once, now, and the inputs stay locked until the post has ended.
+    PostRequest request;
+    request.kind = PostKind::Evaluation;
+    request.loginId = m_data.loginId;
+    request.aid = m_data.auctionId;
+    request.title = m_data.title;
+    request.sellerId = m_data.sellerId;
+    request.pageUrl = m_data.pageUrl;
+    const int ratingIndex = ComboBoxEvaluation->currentIndex();
+    request.rating = ComboBoxEvaluation->currentText();
+    request.text = FormText(MemoMessage->toPlainText());
+    for (int i = 0; i < 5; ++i)
+        request.flags[size_t(i)] = CheckBoxFlg[i]->isChecked();
+    request.pluralUpdate = CheckBoxFlgPluralUpdate->isChecked();
+    if (ratingIndex < 0) {
         setStatus(QStringLiteral("評価が選択されていません"));
         return;
     }
-    const QString comment = MemoMessage->toPlainText();
-    if (comment.trimmed().isEmpty()) {
+    if (request.text.trimmed().isEmpty()) {
         setStatus(QStringLiteral("コメントが入力されていません"));
         return;
     }
-    if (JobRunning && JobRunning()) {
+    if ((JobRunning && JobRunning()) || !m_poster || m_poster->Sending()) {
         setStatus(QStringLiteral("ダウンロード中です。評価できません。"));
         return;
     }
-    const QStringList bad = CharactersOutsideCp932(comment);
+    const QStringList bad = CharactersOutsideCp932(request.text);
     if (!bad.isEmpty()) {
-        setStatus(Cp932ProblemMessage(bad).replace(QStringLiteral("\n\r"), QStringLiteral(" ")));
+        setStatus(Cp932ProblemMessage(bad, QStringLiteral("送信")).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         return;
     }
-    m_checking = true;
-    ActionSend->setEnabled(false);
-    QPointer<TFormEvaluation> self(this);
-    SessionCheck::Ask(this, [self](const SessionCheck::Answer &answer) {
-        if (!self)
-            return;
-        self->m_checking = false;
-        self->ActionSend->setEnabled(true);
-        const QString problem =
-            SessionCheck::Problem(answer, self->m_data.loginId, QStringLiteral("：再パスワード要求がありました。"));
-        if (!problem.isEmpty()) {
-            self->setStatus(problem);
-            return;
-        }
-        self->startPost();
-    });
-}
-
-void TFormEvaluation::startPost()
-{
-    const QString rating = ComboBoxEvaluation->currentText();
-    if (m_settings.ConfirmationEvaluationTransmission
-        && !Ask(QStringLiteral("「") + rating + QStringLiteral("」\n\r評価を送信しますか？")))
-        return;
-    if (ComboBoxEvaluation->currentIndex() != 0
-        && !Ask(QStringLiteral("「非常に良い」以外の評価が選択されています。\n\r本当に評価を送信しますか？")))
-        return;
-    if (ClaimSend && !ClaimSend()) {
-        setStatus(QStringLiteral("この落札の評価を送信中です。評価できません。"));
-        return;
-    }
-    m_claimed = true;
-    m_sending = true;
-    m_stopped = false;
-    setStatus(QStringLiteral("評価処理中…"));
     lockInputs(true);
-    ActionStop->setEnabled(true);
-
-    delete m_write;
-    m_write = new TFormEvaluationWrite(this);
-    m_write->setWindowFlag(Qt::Window);
-    m_write->PageUrl = m_data.pageUrl;
-    m_write->DisplayId = m_data.sellerId;
-    m_write->Aid = m_data.auctionId;
-    m_write->EvaluationText = rating;
-    m_write->ShowBehind(this);
-
-    QPointer<TFormEvaluation> self(this);
-    PostGate gate;
-    gate.Paused = [self] { return self && self->m_asking; };
-    gate.StopRequested = [self] { return !self || self->m_stopped; };
-    gate.Abandoned = [self] { return !self; };
-    gate.PointOfNoReturn = [self] {
-        if (self)
-            self->ActionStop->setEnabled(false);
-    };
-    EvaluationPostSteps::Run(m_write, MemoMessage->toPlainText(), gate,
-                             [self](int status, const QString &text, bool checkFailed) {
-                                 if (self)
-                                     self->finished(status, text, checkFailed);
-                             });
-}
-
-void TFormEvaluation::finished(int status, const QString &text, bool checkFailed)
-{
-    const QString errorText = m_write ? m_write->ErrorText : QString();
-    if (m_write) {
-        m_write->close();
-        m_write->deleteLater();
-        m_write = nullptr;
-    }
-    m_sending = false;
-    releaseClaim();
-    ActionStop->setEnabled(false);
-    if (status == PostStatus::Posted) {
-        PostFlagRequest request;
-        request.loginId = m_data.loginId;
-        request.aid = m_data.auctionId;
-        request.sellerId = m_data.sellerId;
-        for (int i = 0; i < 5; ++i)
-            request.flags[size_t(i)] = CheckBoxFlg[i]->isChecked();
-        request.pluralUpdate = CheckBoxFlgPluralUpdate->isChecked();
-        request.tabId = TableTabMaster(m_data.loginId).TabOfAuction(m_data.auctionId);
-        request.sellerRowsOnly = true;
-        if (ApplyFlags)
-            ApplyFlags(request);
-        if (MainMessage)
-            MainMessage(m_data.auctionId + QStringLiteral("：") + m_data.title + QStringLiteral("の評価をしました"));
-        close();
+    auto unlock = [this] { lockInputs(false); };
+    if (!m_poster->CheckedBeforeResend(request, Ask)) {
+        unlock();
+        setStatus(QStringLiteral("評価の送信を取りやめました"));
         return;
     }
-    if (m_closeWhenDone) {
-        // Closed while sending: the outcome goes to the main window.
-        if (MainMessage)
-            MainMessage(m_data.auctionId + QStringLiteral("：")
-                        + (checkFailed && !errorText.isEmpty() ? errorText
-                           : text.isEmpty() ? QStringLiteral("評価送信に失敗しました…") : text));
+    if (m_settings.ConfirmationEvaluationTransmission
+        && !Ask(QStringLiteral("「") + request.rating + QStringLiteral("」\n\r評価を送信しますか？"))) {
+        unlock();
+        return;
+    }
+    if (ratingIndex != 0
+        && !Ask(QStringLiteral("「非常に良い」以外の評価が選択されています。\n\r本当に評価を送信しますか？"))) {
+        unlock();
+        return;
+    }
+    request.tabId = TableTabMaster(m_data.loginId).TabOfAuction(m_data.auctionId);
+
+    m_sending = true;
+    setStatus(QStringLiteral("評価処理中…"));
+    ActionStop->setEnabled(true);
+    QPointer<TFormEvaluation> self(this);
+    const PostController::Owner owner =
+        PostController::WindowOwner(this, ActionStop, [self](const PostSteps::Outcome &outcome) {
+            if (self)
+                self->finished(outcome);
+        });
+    if (!m_poster || !m_poster->Start({request}, false, owner)) {
+        m_sending = false;
+        unlock();
+        setStatus(QStringLiteral("ダウンロード中です。評価できません。"));
+    }
+}
+
+void TFormEvaluation::finished(const PostSteps::Outcome &outcome)
+{
+    m_sending = false;
+    ActionStop->setEnabled(false);
+    if (outcome.status == PostStatus::Posted) {
         close();
         return;
     }
     lockInputs(false);
-    if (checkFailed) {
-        ShowError(QStringLiteral("評価失敗"), errorText.isEmpty() ? text : errorText);
+    if (outcome.status == PostStatus::Stopped) {
         setStatus(QStringLiteral("評価の送信を中止しました"));
-    } else if (status == PostStatus::Stopped) {
+    } else if (outcome.status == PostStatus::MayHavePosted) {
+        setStatus(outcome.text.section(QStringLiteral("\n\r"), 0, 0));
+        ShowError(QStringLiteral("評価失敗"), outcome.box);
+    } else if (!outcome.box.isEmpty()) {
+        // The confirmation page did not show the chosen rating: nothing sent.
+        ShowError(QStringLiteral("評価失敗"), outcome.box);
         setStatus(QStringLiteral("評価の送信を中止しました"));
-    } else if (status == PostStatus::MayHavePosted) {
-        ShowError(QStringLiteral("評価失敗"), text);
-        setStatus(QStringLiteral("評価送信に失敗しました…"));
     } else {
-        setStatus(text.isEmpty() ? QStringLiteral("評価送信に失敗しました…") : text);
+        setStatus(outcome.text.isEmpty() ? QStringLiteral("評価送信に失敗しました…") : outcome.text);
     }
 }
 
 void TFormEvaluation::StopSending()
 {
-    if (!m_sending || !ActionStop->isEnabled())
+    if (!m_sending || !m_poster || !ActionStop->isEnabled())
         return;
-    // The steps hold while the question is open.
-    m_asking = true;
+    // The post holds while the question is open.
+    m_poster->Pause();
     const bool yes = Ask(QStringLiteral("評価送信を中止しますか？"));
-    m_asking = false;
+    if (!m_poster)
+        return;
     if (yes && ActionStop->isEnabled()) {
         ActionStop->setEnabled(false);
-        m_stopped = true;
+        m_poster->RequestStop();
+    } else {
+        m_poster->Resume();
     }
 }
 
 void TFormEvaluation::closeEvent(QCloseEvent *event)
 {
-    if (m_sending) {
+    if (m_sending && m_poster) {
+        m_poster->Pause();
         if (!Ask(QStringLiteral("フォームを閉じますか？\n\r評価送信に失敗する可能性があります。"))) {
+            m_poster->Resume();
             event->ignore();
             return;
         }
-        // The post under way is stopped where it still can be; one past its
-        // last button finishes. Either way the window goes when it has ended,
-        // so that its flags and its message are not lost.
-        m_stopped = true;
-        m_closeWhenDone = true;
-        event->ignore();
-        hide();
-        return;
+        // The post is stopped where it still can be; one past its final
+        // button finishes. Its outcome reaches the main window's list and its
+        // flags are set all the same.
+        m_poster->RequestStop();
     }
     IniFile::Batch batch;
     IniFile ini;

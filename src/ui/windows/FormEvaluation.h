@@ -1,10 +1,10 @@
 #pragma once
 // The evaluation window ("評価：" + title): the rating, the comment (typed or
 // from an evaluation template) and the flags to set afterwards for one won
-// auction, sent on the GUI thread through an evaluation write window. The
-// rating chosen here is the one posted: the form's option is chosen by its
-// text, and the confirmation page must show that same rating before anything
-// is sent.
+// auction, taken once when 評価送信 is pressed and handed to the one posting
+// path (PostController) as a job. The rating chosen here is the one posted:
+// the form's option is chosen by its text, and the confirmation page must
+// show that same rating before anything is sent.
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "storage/MainWindowSettings.h"
-#include "ui/main/PostFlags.h"
+#include "ui/windows/PostSteps.h"
 
 class QAction;
 class QCheckBox;
@@ -23,7 +23,7 @@ class QMenu;
 class QPlainTextEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TFormEvaluationWrite;
+class PostController;
 
 struct EvaluationWindowData
 {
@@ -39,24 +39,18 @@ class TFormEvaluation : public QMainWindow
 {
     Q_OBJECT
 public:
-    TFormEvaluation(const EvaluationWindowData &data, const MainWindowSettings &settings, QWidget *parent = nullptr);
+    TFormEvaluation(const EvaluationWindowData &data, PostController *poster, const MainWindowSettings &settings,
+                    QWidget *parent = nullptr);
     ~TFormEvaluation() override;
 
-    // What the window asks of the main window.
+    // Whether a transfer job of the main window runs (the send is refused).
     std::function<bool()> JobRunning;
-    std::function<void(const PostFlagRequest &)> ApplyFlags;
-    std::function<void(const QString &)> MainMessage;
-    // Claims the deal for one evaluation at a time (false: another window or
-    // a batch is evaluating it); the claim is given back when the post ends.
-    std::function<bool()> ClaimSend;
-    std::function<void()> ReleaseSend;
     // Questions and boxes; replaced by tests.
     std::function<bool(const QString &)> Ask;
     std::function<void(const QString &caption, const QString &text)> ShowError;
 
     const EvaluationWindowData &data() const { return m_data; }
     bool Sending() const { return m_sending; }
-    TFormEvaluationWrite *WriteWindow() const;
 
     QAction *ActionSend = nullptr;  // 評価送信(&N)
     QAction *ActionStop = nullptr;  // 評価中止(&S)
@@ -91,18 +85,11 @@ private:
     void fillFlagPanels();
     void setStatus(const QString &text);
     void lockInputs(bool locked);
-    void startPost();
-    void finished(int status, const QString &text, bool checkFailed);
-    void releaseClaim();
+    void finished(const PostSteps::Outcome &outcome);
 
     EvaluationWindowData m_data;
+    QPointer<PostController> m_poster;
     MainWindowSettings m_settings;
-    QPointer<TFormEvaluationWrite> m_write;
     bool m_shown = false;
     bool m_sending = false;
-    bool m_checking = false;
-    bool m_stopped = false;
-    bool m_asking = false;
-    bool m_claimed = false;        // holds the deal's claim (ClaimSend)
-    bool m_closeWhenDone = false;  // closed by the user while sending
 };

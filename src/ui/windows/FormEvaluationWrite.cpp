@@ -1,6 +1,5 @@
 #include "ui/windows/FormEvaluationWrite.h"
 
-#include "site/PostingPages.h"
 #include "storage/IniFile.h"
 
 #include <QCloseEvent>
@@ -21,7 +20,6 @@ void TFormEvaluationWrite::showEvent(QShowEvent *event)
     setGeometry(ini.ReadInteger(kSection, QStringLiteral("Left"), 100), ini.ReadInteger(kSection, QStringLiteral("Top"), 100),
                 ini.ReadInteger(kSection, QStringLiteral("Width"), 800),
                 ini.ReadInteger(kSection, QStringLiteral("Height"), 600));
-    ErrorText.clear();
     PostingWriteWindow::showEvent(event);
 }
 
@@ -38,36 +36,4 @@ void TFormEvaluationWrite::closeEvent(QCloseEvent *event)
         batch.Commit();
     }
     PostingWriteWindow::closeEvent(event);
-}
-
-void TFormEvaluationWrite::OpenFeedbackPage(std::function<void(bool)> done)
-{
-    browser().Load(PostingPages::FeedbackUrl(PageUrl, DisplayId, Aid), std::move(done));
-}
-
-void TFormEvaluationWrite::FillForm(const QString &comment, std::function<void(PostingBrowser::StepResult)> done)
-{
-    browser().FillAndSubmit(PostingPages::FeedbackFormRules(EvaluationText, comment), std::move(done));
-}
-
-void TFormEvaluationWrite::CheckConfirmation(std::function<void(bool)> done)
-{
-    browser().ReadBody([this, done](bool ok, const QString &html) {
-        bool found = false;
-        const QString shown = ok ? PostingPages::ShownRating(html, &found) : QString();
-        const bool same = found && shown == EvaluationText;
-        if (!same)
-            ErrorText = QStringLiteral("ヤフーの仕様変更があった可能性があります。\n\r評価投稿処理を中止します。");
-        done(same);
-    });
-}
-
-void TFormEvaluationWrite::Confirm(std::function<void(PostingBrowser::StepResult)> done)
-{
-    browser().PressButton(PostingPages::FeedbackConfirmButtonCaption(), std::move(done));
-}
-
-void TFormEvaluationWrite::CheckResult(std::function<void(bool, bool)> done)
-{
-    browser().ReadBody([done](bool ok, const QString &html) { done(ok, ok && PostingPages::FeedbackSent(html)); });
 }

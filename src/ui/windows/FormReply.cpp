@@ -2,7 +2,6 @@
 
 #include "core/Constants.h"
 #include "jobs/ThreadPostSequence.h"
-#include "site/SessionCheck.h"
 #include "storage/TableDisplayMaster.h"
 #include "storage/IniFile.h"
 #include "storage/NaviTemplateTable.h"
@@ -12,7 +11,7 @@
 #include "templates/ShiftJisCheck.h"
 #include "templates/TemplateImages.h"
 #include "ui/WindowPlacement.h"
-#include "ui/main/NaviPostController.h"
+#include "ui/main/PostController.h"
 #include "ui/windows/PostingFormParts.h"
 
 #include <QAction>
@@ -52,7 +51,7 @@ QString subjectCaption(int code)
 
 } // namespace
 
-TFormReply::TFormReply(const ReplyWindowData &data, NaviPostController *poster, const MainWindowSettings &settings,
+TFormReply::TFormReply(const ReplyWindowData &data, PostController *poster, const MainWindowSettings &settings,
                        int mainFontSize, QWidget *parent)
     : QMainWindow(parent), m_data(data), m_poster(poster), m_settings(settings), m_mainFontSize(mainFontSize)
 {
@@ -464,98 +463,88 @@ void TFormReply::lockInputs(bool locked)
 
 void TFormReply::Send()
 {
-    if (m_sending || m_checking)
+    if (m_sending)
         return;
     if ((JobRunning && JobRunning()) || !m_poster || m_poster->Sending()) {
         AddMessage(QStringLiteral("ダウンロード中です。送信できません。"));
         return;
     }
-    if (SubjectKind() == 0) {
+    // What is checked is what is posted: subject, text and flags are taken
+    // once, now, and the editors stay read-only until the post has ended.
+    PostRequest request;
+    request.kind = PostKind::Navi;
+    request.loginId = m_data.loginId;
+    request.aid = m_data.auctionId;
+    request.title = m_data.title;
+    request.sellerId = m_data.sellerId;
+    request.subjectKind = SubjectKind();
+    request.text = FormText(MemoMessage->toPlainText());
+    for (int i = 0; i < 5; ++i)
+        request.flags[size_t(i)] = CheckBoxFlg[i]->isChecked();
+    request.pluralUpdate = CheckBoxFlgPluralUpdate->isChecked();
+    if (request.subjectKind == 0) {
         AddMessage(QStringLiteral("件名が選択されていません"));
         return;
     }
-    const QString text = MemoMessage->toPlainText();
-    if (text.trimmed().isEmpty()) {
+    if (request.text.trimmed().isEmpty()) {
         AddMessage(QStringLiteral("本文が入力されていません"));
         return;
     }
     // The site's form carries Shift_JIS only: such characters would reach the
     // seller as something else.
-    const QStringList bad = CharactersOutsideCp932(text);
+    const QStringList bad = CharactersOutsideCp932(request.text);
     if (!bad.isEmpty()) {
-        AddMessage(Cp932ProblemMessage(bad));
+        AddMessage(Cp932ProblemMessage(bad, QStringLiteral("送信")));
         return;
     }
-    m_checking = true;
-    ActionSend->setEnabled(false);
-    QPointer<TFormReply> self(this);
-    SessionCheck::Ask(this, [self](const SessionCheck::Answer &answer) {
-        if (!self)
-            return;
-        self->m_checking = false;
-        self->ActionSend->setEnabled(true);
-        const QString problem = SessionCheck::Problem(answer, self->m_data.loginId,
-                                                      QStringLiteral("：再パスワード要求がありました。送信を中止します。"));
-        if (!problem.isEmpty()) {
-            self->AddMessage(problem);
-            return;
-        }
-        self->startPost();
-    });
-}
-
-void TFormReply::startPost()
-{
-    const int subject = SubjectKind();
-    if (m_settings.ConfirmationNaviTransmission
-        && !Ask(QStringLiteral("件名：") + subjectCaption(subject) + QStringLiteral("\r\n送信しますか？")))
+    lockInputs(true);
+    ActionStop->setEnabled(false);
+    auto unlock = [this] { lockInputs(false); };
+    // The last post to this deal may have arrived: no resend before the user
+    // says they checked.
+    if (!m_poster->CheckedBeforeResend(request, Ask)) {
+        unlock();
+        AddMessage(QStringLiteral("送信を取りやめました"));
         return;
-    NaviSingleRequest request;
-    request.loginId = m_data.loginId;
-    request.aid = m_data.auctionId;
-    request.title = m_data.title;
-    request.sellerId = m_data.sellerId;
-    request.subjectKind = subject;
-    request.text = MemoMessage->toPlainText();
-    for (int i = 0; i < 5; ++i)
-        request.flags[size_t(i)] = CheckBoxFlg[i]->isChecked();
-    request.pluralUpdate = CheckBoxFlgPluralUpdate->isChecked();
+    }
+    if (m_settings.ConfirmationNaviTransmission
+        && !Ask(QStringLiteral("件名：") + subjectCaption(request.subjectKind) + QStringLiteral("\r\n送信しますか？"))) {
+        unlock();
+        return;
+    }
     request.tabId = TableTabMaster(m_data.loginId).TabOfAuction(m_data.auctionId);
 
     m_sending = true;
     AddMessage(QStringLiteral("送信処理中…"));
-    lockInputs(true);
+    ActionStop->setEnabled(true);
     QPointer<TFormReply> self(this);
-    const bool started = m_poster && m_poster->StartSingle(
-        request, this,
-        [self] {
+    const PostController::Owner owner =
+        PostController::WindowOwner(this, ActionStop, [self](const PostSteps::Outcome &outcome) {
             if (self)
-                self->ActionStop->setEnabled(false);
-        },
-        [self](int status, const QString &text) {
-            if (self)
-                self->completed(status, text);
+                self->completed(outcome);
         });
-    if (!started) {
+    if (!m_poster || !m_poster->Start({request}, false, owner)) {
         m_sending = false;
-        lockInputs(false);
+        unlock();
         AddMessage(QStringLiteral("ダウンロード中です。送信できません。"));
     }
 }
 
-void TFormReply::completed(int status, const QString &text)
+void TFormReply::completed(const PostSteps::Outcome &outcome)
 {
     m_sending = false;
     lockInputs(false);
-    switch (status) {
+    switch (outcome.status) {
     case PostStatus::Posted:
         close();
         return;
     case PostStatus::MayHavePosted:
-        ShowError(QStringLiteral("送信エラー"), text);
+        // The text stays; sending it again asks first whether the user checked.
+        AddMessage(outcome.text);
+        ShowError(QStringLiteral("送信エラー"), outcome.box.isEmpty() ? outcome.text : outcome.box);
         return;
     default:
-        AddMessage(text.isEmpty() ? QStringLiteral("送信に失敗しました…") : text);
+        AddMessage(outcome.text.isEmpty() ? QStringLiteral("送信に失敗しました…") : outcome.text);
         return;
     }
 }

@@ -4,9 +4,10 @@
 // ("投稿：" + title). It shows the auction's stored messages with the one
 // answered, fills the editor from navi templates, the user's own data, the
 // seller's data and by quoting, and hands the message with its subject and
-// the flags to set afterwards to the navi posting (NaviPostController).
-// While the post runs the inputs are locked; the result shows in its message
-// list, a post that may have happened in a box.
+// the flags to set afterwards, taken once when 送信 is pressed, to the one
+// posting path (PostController). While the post runs the inputs are locked;
+// the result shows in its message list, a post that may have happened also
+// in a box.
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -14,8 +15,9 @@
 #include <functional>
 
 #include "storage/MainWindowSettings.h"
+#include "ui/windows/PostSteps.h"
 
-class NaviPostController;
+class PostController;
 class QAction;
 class QButtonGroup;
 class QCheckBox;
@@ -45,7 +47,7 @@ class TFormReply : public QMainWindow
 {
     Q_OBJECT
 public:
-    TFormReply(const ReplyWindowData &data, NaviPostController *poster, const MainWindowSettings &settings,
+    TFormReply(const ReplyWindowData &data, PostController *poster, const MainWindowSettings &settings,
                int mainFontSize, QWidget *parent = nullptr);
     ~TFormReply() override;
 
@@ -109,17 +111,15 @@ private:
     void treeActivated(QTreeWidgetItem *item);
     void insertText(const QString &text);
     void lockInputs(bool locked);
-    void startPost();
-    void completed(int status, const QString &text);
+    void completed(const PostSteps::Outcome &outcome);
     void updateCount();
 
     ReplyWindowData m_data;
-    QPointer<NaviPostController> m_poster;
+    QPointer<PostController> m_poster;
     MainWindowSettings m_settings;
     int m_mainFontSize;
     bool m_shown = false;
     bool m_sending = false;
-    bool m_checking = false;
     QSplitter *m_vertical = nullptr;
     QSplitter *m_lower = nullptr;
     QWidget *m_naviStrip = nullptr;

@@ -45,6 +45,7 @@ TFormVersion::TFormVersion(QWidget *parent) : QDialog(parent)
     pal.setColor(QPalette::WindowText, pal.color(QPalette::Link));
     LabelUrl->setPalette(pal);
     LabelUrl->installEventFilter(this);
+    LabelUrl->setVisible(!Tessaly::MakerUrl().isEmpty());
 
     ButtonOk = new QPushButton(QStringLiteral("OK"), this);
     ButtonOk->setObjectName(QStringLiteral("ButtonOk"));
