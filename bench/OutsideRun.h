@@ -42,6 +42,7 @@ inline bool startSite(SiteDouble &site)
 {
     const QJsonObject fixture{{QStringLiteral("accounts"),
                                QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("heavy_buyer")},
+                                                      {QStringLiteral("password"), QStringLiteral("pw-heavy")},
                                                       {QStringLiteral("won"), QJsonArray()}}}},
                               {QStringLiteral("session"), QStringLiteral("heavy_buyer")}};
     if (site.start(fixture))
@@ -89,6 +90,19 @@ inline void pointAtSite(const QString &dir, const QString &site)
                             "ItemUrl", "ApiUrl", "UpdateUrl"})
         ini.WriteString(QStringLiteral("Site"), QString::fromLatin1(key), site);
     ini.WriteString(QStringLiteral("Main"), QStringLiteral("LoginId"), QStringLiteral("heavy_buyer"));
+}
+
+// Opens the database of the data folder `dir` as the main connection.
+inline bool openDatabaseIn(const QString &dir)
+{
+    QDir::setCurrent(dir);
+    Tessaly::InitConstants();
+    QString error;
+    if (!Db::OpenMainDatabase(Tessaly::DatabaseFilePath(), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    return true;
 }
 
 // `auctions` auctions of "heavy_buyer", each with `messagesEach` messages

@@ -16,11 +16,19 @@
 //                 [--reuse <folder kept by an earlier --keep run>: no generating]
 //                 [--against <another build's tessaly>: started on the same
 //                  folders in the same rounds, for a before/after in one run]
+//                 [--login: the buyer is a registered login (its password in
+//                  the keyring) and the start-up batch logs in with it at
+//                  every start, on a fresh browser profile (a first start);
+//                  run under dbus-run-session with scripts/with-test-keyring.sh]
+// The longest freeze of all rounds is shown beside the median.
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include "site/PasswordStore.h"
+#include "storage/LoginIdTable.h"
 
 // Last: the X11 headers define names that Qt's headers use.
 #include "OutsideRun.h"
@@ -42,10 +50,27 @@ struct Start
 
 using OutsideRun::median;
 
-// One start: the program is started, watched until it has been quiet for a
-// while, and ended.
-Start measure(OutsideRun::Display &display, const QString &program, const QString &dir)
+// The buyer as a registered (main) login whose start-up batch logs in and
+// downloads at every start.
+bool registerLogin(const QString &dir)
 {
+    if (!OutsideRun::openDatabaseIn(dir))
+        return false;
+    LoginIdTable::Replace({{QStringLiteral("heavy_buyer"), true}});
+    Db::CloseMainDatabase();
+    IniFile ini(Tessaly::SettingFilePath());
+    ini.WriteBool(QStringLiteral("Setting"), QStringLiteral("LoginRegistBidDownloadNow"), true);
+    ini.WriteInteger(QStringLiteral("Setting"), QStringLiteral("LoginRegistBidDownloadNowLimit"), -1);
+    return true;
+}
+
+// One start: the program is started, watched until it has been quiet for a
+// while, and ended. `freshProfile`: without the browser profile of an
+// earlier start (a first start).
+Start measure(OutsideRun::Display &display, const QString &program, const QString &dir, bool freshProfile = false)
+{
+    if (freshProfile)
+        QDir(dir + QStringLiteral("/browser")).removeRecursively();
     const OutsideRun::Stretch s = display.start(program, dir, QStringLiteral("Tessaly"));
     Start start{s.mappedMs, s.allDoneMs, s.freezeMs, display.peakMb()};
     display.stop();
@@ -91,6 +116,16 @@ int main(int argc, char **argv)
         if (!OutsideRun::makeDataFolder(s.dir, s.auctions, s.messagesEach, site.baseUrl()))
             return 1;
     }
+    const bool login = app.arguments().contains(QStringLiteral("--login"));
+    if (login) {
+        if (!PasswordStore::Write(QStringLiteral("heavy_buyer"), QStringLiteral("pw-heavy"))) {
+            std::fprintf(stderr, "no keyring: run under dbus-run-session with scripts/with-test-keyring.sh\n");
+            return 1;
+        }
+        for (const Scenario &s : scenarios)
+            if (!registerLogin(s.dir))
+                return 1;
+    }
     // A browser profile's cookie file for every folder (a kept session).
     const int cookiesAt = int(app.arguments().indexOf(QStringLiteral("--cookies")));
     if (cookiesAt > 0 && cookiesAt + 1 < app.arguments().size()) {
@@ -110,9 +145,9 @@ int main(int argc, char **argv)
     for (int r = 0; r < rounds; ++r) {
         results["bare Qt window"].push_back(measure(display, bare, bareDir));
         for (const Scenario &s : scenarios) {
-            results[s.name].push_back(measure(display, program, s.dir));
+            results[s.name].push_back(measure(display, program, s.dir, login));
             if (!against.isEmpty())
-                results[againstName(s)].push_back(measure(display, against, s.dir));
+                results[againstName(s)].push_back(measure(display, against, s.dir, login));
         }
     }
     auto medianOf = [&](const std::string &name, double Start::*field) {
@@ -121,15 +156,22 @@ int main(int argc, char **argv)
             v.push_back(s.*field);
         return median(v);
     };
+    auto maxOf = [&](const std::string &name, double Start::*field) {
+        double m = 0;
+        for (const Start &s : results[name])
+            m = std::max(m, s.*field);
+        return m;
+    };
     const double bareFilled = medianOf("bare Qt window", &Start::filledMs);
     const double barePeak = medianOf("bare Qt window", &Start::peakMb);
-    std::printf("\n%-40s %12s %12s %12s %20s\n", "data", "filled ms", "mapped ms", "freeze ms", "peak MB (over bare)");
+    std::printf("\n%-40s %12s %12s %12s %12s %20s\n", "data", "filled ms", "mapped ms", "freeze ms", "max freeze",
+                "peak MB (over bare)");
     auto line = [&](const std::string &name) {
         const double filled = medianOf(name, &Start::filledMs);
         const double peak = medianOf(name, &Start::peakMb);
-        std::printf("%-40s %8.0f (%4.1fx) %9.0f %12.0f %12.0f (+%4.0f)\n", name.c_str(), filled,
+        std::printf("%-40s %8.0f (%4.1fx) %9.0f %12.0f %12.0f %12.0f (+%4.0f)\n", name.c_str(), filled,
                     bareFilled > 0 ? filled / bareFilled : 0.0, medianOf(name, &Start::mappedMs),
-                    medianOf(name, &Start::freezeMs), peak, peak - barePeak);
+                    medianOf(name, &Start::freezeMs), maxOf(name, &Start::freezeMs), peak, peak - barePeak);
     };
     line("bare Qt window");
     for (const Scenario &s : scenarios) {

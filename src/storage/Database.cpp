@@ -622,6 +622,16 @@ int ApplicationId()
     return kApplicationId;
 }
 
+int MainLayoutVersion()
+{
+    if (!IsMainDatabaseOpen())
+        return CurrentLayoutVersion();
+    QSqlDatabase db = MainConnection();
+    int version = 0;
+    QString error;
+    return pragmaInt(db, "user_version", &version, &error) ? version : CurrentLayoutVersion();
+}
+
 bool OpenMainDatabase(const QString &path, QString *errorMessage)
 {
     auto fail = [&](const QString &m) {

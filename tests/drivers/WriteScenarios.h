@@ -23,6 +23,15 @@ namespace WriteScenario {
 
 inline const QString Login = QStringLiteral("buyer_1");
 
+// The settings dialog's OK; without logins to save no keyring is asked and
+// the answer comes at once.
+inline SettingsSave::Result SaveSettings(const SettingsSave::Input &in)
+{
+    SettingsSave::Result result{false, QStringLiteral("no answer")};
+    SettingsSave::Start(in, nullptr, [&result](const SettingsSave::Result &r) { result = r; });
+    return result;
+}
+
 // The writes interrupted by kills. The full-disk test adds "settings-rows",
 // the settings dialog's OK with little for setting.ini and much for the
 // database, and "ini-batch", a group of keys written to setting.ini at once
@@ -158,7 +167,7 @@ inline bool PrepareBefore(const QString &scenario, QString *error)
         SettingsSave::Input in;
         in.options = options;
         in.personal.name = QStringLiteral("旧 名前");
-        const SettingsSave::Result r = SettingsSave::Save(in);
+        const SettingsSave::Result r = SaveSettings(in);
         *error = r.message;
         return r.ok;
     }
@@ -197,7 +206,7 @@ inline std::function<QString()> Write(const QString &scenario)
             in.personal.address1 = QStringLiteral("東京都渋谷区神宮前1-2-3 ").repeated(2000);
         }
         return [in, asRead] {
-            const SettingsSave::Result r = SettingsSave::Save(in);
+            const SettingsSave::Result r = SaveSettings(in);
             return r.ok ? QString() : r.message;
         };
     }

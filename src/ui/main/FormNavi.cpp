@@ -831,6 +831,11 @@ void TFormNavi::ActionShowSettingExecute()
         for (const QString &line : dialog->SaveNote().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             AddMessage(line);
     });
+    connect(dialog, &TFormSetting::notSaved, this, [this](const QString &message) {
+        AddMessage(QStringLiteral("設定を保存できませんでした。"));
+        for (const QString &line : message.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            AddMessage(line);
+    });
     m_settingDialog = dialog;
     dialog->open();
 }
@@ -1104,6 +1109,15 @@ void TFormNavi::changeEvent(QEvent *event)
 
 void TFormNavi::closeEvent(QCloseEvent *event)
 {
+    if (m_settingDialog && m_settingDialog->Saving()) {
+        // The settings being saved are either all written or not at all:
+        // the close waits for that outcome (every keyring step ends within
+        // its deadline).
+        event->ignore();
+        connect(m_settingDialog, &QDialog::finished, this, &QWidget::close, Qt::QueuedConnection);
+        m_settingDialog->reject();
+        return;
+    }
     FormCloseQuery();
     if (!m_closedWritten)
         FormClose();

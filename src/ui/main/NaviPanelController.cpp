@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QTreeView>
@@ -72,6 +73,11 @@ NaviPanelController::NaviPanelController(ShellPort &shell, Session &session, Mai
     : QObject(parent), m_shell(shell), m_session(session), m_widgets(widgets), m_actions(actions), m_settings(settings)
 {
     Ask = [this](const QString &question) { return m_shell.Ask(question); };
+    AskDefaultNo = [this](const QString &question) {
+        return QMessageBox::question(m_shell.DialogParent(), QStringLiteral("確認"), question,
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    };
 
     m_folders = new NaviFolderTreeModel(this);
     m_messages = new NaviMessageListModel(NaviMessageListModel::FolderLayout, this);
@@ -606,6 +612,21 @@ void NaviPanelController::ActionDeleteNaviExecute()
     if (!frame || login.isEmpty() || frame->naviAid().isEmpty())
         return;
     const QString aid = frame->naviAid();
+    const QString title = frame->naviTitle();
+    int count = 0;
+    try {
+        count = NaviMessageTable(login).AuctionCounts({aid}).value(aid).total;
+    } catch (const std::exception &e) {
+        m_shell.AddMessage(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (count == 0) {
+        m_shell.AddMessage(QStringLiteral("商品「%1」（%2）の取引ナビメッセージはありません。").arg(title, aid));
+        return;
+    }
+    // Nothing brings the messages back but downloading them again.
+    if (!AskDefaultNo(QStringLiteral("商品「%1」（%2）の取引ナビメッセージ %3 件を削除しますか？").arg(title, aid).arg(count)))
+        return;
     const StoreResult r = NaviMessageTable(login).DeleteAuctionMessages(aid);
     if (!r.ok) {
         m_shell.AddMessage(r.message);

@@ -54,6 +54,9 @@ public:
     std::function<int()> NaviFontSize;
     // The OK/Cancel question; the shell's unless replaced (tests).
     std::function<bool(const QString &question)> Ask;
+    // A Yes/No question whose default is No (before something that cannot
+    // be undone); a message box unless replaced (tests).
+    std::function<bool(const QString &question)> AskDefaultNo;
 
     NaviFolderTreeModel *folders() const { return m_folders; }
     NaviMessageListModel *messages() const { return m_messages; }
@@ -96,7 +99,8 @@ public:
     std::function<void(const NaviMessageWindowData &data, bool reply, QWidget *from)> OpenReply;
     // Files the selected messages of the navi tab in `folder`.
     void MoveMessagesToFolder(const QModelIndex &folder);
-    // "ナビ削除": every message of the auction the active list tab's navi panel shows.
+    // "ナビ削除": every message of the auction the active list tab's navi
+    // panel shows, once the user said yes (the deal is taken before asking).
     void ActionDeleteNaviExecute();
     // A download stored messages of these auctions: the lists and counts follow.
     void MessagesStored(const QStringList &auctionIds);
