@@ -52,6 +52,19 @@ bool parseInt(const QByteArray &b, qint64 *v)
     return ok;
 }
 
+// Rows of an old table in the order of an integer column (rows without a
+// number last), otherwise as stored.
+void sortByNumber(const Table &t, int column, QVector<int> &rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        qint64 x = 0, y = 0;
+        const bool hx = parseInt(t.Value(a, column), &x), hy = parseInt(t.Value(b, column), &y);
+        if (hx != hy)
+            return hx;
+        return hx && x < y;
+    });
+}
+
 // ---------------------------------------------------------------------------
 // SQLite, straight: the merge writes up to millions of rows.
 
@@ -361,14 +374,7 @@ private:
     {
         const Table &t = old(table);
         QVector<int> rows = m_rowsOf.value(QString::fromLatin1(table)).value(login);
-        const int col = t.Column(QString::fromLatin1(by));
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-            qint64 x = 0, y = 0;
-            const bool hx = parseInt(t.Value(a, col), &x), hy = parseInt(t.Value(b, col), &y);
-            if (hx != hy)
-                return hx;
-            return hx && x < y;
-        });
+        sortByNumber(t, t.Column(QString::fromLatin1(by)), rows);
         return rows;
     }
 
@@ -607,14 +613,8 @@ private:
             const QString parent = text(t.Value(r, parentCol));
             children[oldIds.contains(parent) && parent != text(t.Value(r, idCol)) ? parent : TopLevel].append(r);
         }
-        for (QVector<int> &c : children) {
-            std::stable_sort(c.begin(), c.end(), [&](int a, int b) {
-                qint64 x = 0, y = 0;
-                parseInt(t.Value(a, sortCol), &x);
-                parseInt(t.Value(b, sortCol), &y);
-                return x < y;
-            });
-        }
+        for (QVector<int> &c : children)
+            sortByNumber(t, sortCol, c);
         TablePlan &p = plan("T_NaviTemplate");
         QSet<int> visited;
         std::function<void(const QString &, const QString &)> walk = [&](const QString &oldParent,
@@ -666,12 +666,7 @@ private:
         QVector<int> rows(t.rows.size());
         std::iota(rows.begin(), rows.end(), 0);
         const int sortCol = t.Column(QStringLiteral("SortNumber")), nameCol = t.Column(QStringLiteral("SaveName"));
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-            qint64 x = 0, y = 0;
-            parseInt(t.Value(a, sortCol), &x);
-            parseInt(t.Value(b, sortCol), &y);
-            return x < y;
-        });
+        sortByNumber(t, sortCol, rows);
         for (int r : rows) {
             const QString name = nameKey(t.Value(r, nameCol));
             if (names.contains(name)) {
