@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   qtkeychain-qt6-dev
   libicu-dev libsqlite3-dev
+  mdbtools-dev mdbtools
   libqt6svg6
   fonts-noto-cjk
   xvfb xauth

@@ -4,8 +4,12 @@
 // and the database's first opening. The test program computes the state
 // after each write in its own process; the write driver does the same write
 // in a child process, where it is killed or starved of disk.
+#include "OldDatabaseFixture.h"
+
 #include "core/Constants.h"
 #include "jobs/BidMerge.h"
+#include "jobs/JetFile.h"
+#include "jobs/MdbMerge.h"
 #include "jobs/NaviStore.h"
 #include "site/SettingsSave.h"
 #include "storage/Backup.h"
@@ -32,14 +36,16 @@ inline SettingsSave::Result SaveSettings(const SettingsSave::Input &in)
     return result;
 }
 
-// The writes interrupted by kills. The full-disk test adds "settings-rows",
+// The writes interrupted by kills ("import": an old Jet database taken over,
+// read beforehand, merged in the write). The full-disk test adds "settings-rows",
 // the settings dialog's OK with little for setting.ini and much for the
 // database, and "ini-batch", a group of keys written to setting.ini at once
 // (the window state at close). The backup test (tst_backupfaults) uses
 // "backup": a copy into the backup folder, which already holds two.
 inline QStringList Names()
 {
-    return {QStringLiteral("merge"), QStringLiteral("navi"), QStringLiteral("settings"), QStringLiteral("open")};
+    return {QStringLiteral("merge"), QStringLiteral("navi"), QStringLiteral("settings"), QStringLiteral("open"),
+            QStringLiteral("import")};
 }
 
 // Won auctions first .. first + count - 1, newest first.
@@ -160,6 +166,13 @@ inline bool PrepareBefore(const QString &scenario, QString *error)
         }
         return true;
     }
+    if (scenario == QLatin1String("import")) {
+        // Login A's deals and messages in part already stored; the old file
+        // beside the database.
+        if (!BidMerge::MergeFull(OldDatabaseFixture::LoginA, WonList(0, 40), {}).Ok)
+            return false;
+        return OldDatabaseFixture::Write(QStringLiteral("old.mdb"), nullptr, error);
+    }
     if (scenario.startsWith(QLatin1String("settings")) || scenario == QLatin1String("ini-batch")) {
         IniFile ini;
         SettingOptions options;
@@ -191,6 +204,15 @@ inline std::function<QString()> Write(const QString &scenario)
         return [messages] {
             const NaviBatchStoreResult r = NaviStore::Store(Login, messages);
             return r.Ok ? QString() : r.ErrorText;
+        };
+    }
+    if (scenario == QLatin1String("import")) {
+        auto read = std::make_shared<JetFile::ReadResult>(JetFile::Read(QStringLiteral("old.mdb")));
+        return [read] {
+            if (!read->ok)
+                return read->message;
+            const MdbMerge::Result r = MdbMerge::Merge(read->contents, Tessaly::DatabaseFilePath());
+            return r.ok ? QString() : r.message;
         };
     }
     if (scenario.startsWith(QLatin1String("settings"))) {

@@ -1,5 +1,6 @@
 // Tessaly killed (SIGKILL) while it writes: a large won-list merge, a navi
-// store, the settings dialog's OK and the database's first opening, each many
+// store, the settings dialog's OK, the database's first opening and the
+// import of an old Jet database, each many
 // times in a child process, killed at random moments in time and at steps of
 // its writes to the disk (a write cut short included; every step when the
 // write has up to a hundred, random ones otherwise). Afterwards the database opens, PRAGMA
@@ -21,7 +22,12 @@ class TestKillMidWrite : public QObject
     QString m_previousDir;
 
 private slots:
-    void initTestCase() { m_previousDir = QDir::currentPath(); }
+    void initTestCase()
+    {
+        m_previousDir = QDir::currentPath();
+        // The import's reader, for this program and the write driver it starts.
+        qputenv("TESSALY_JETREAD", QByteArray(TESSALY_JETREAD_EXE));
+    }
     void cleanup() { QDir::setCurrent(m_previousDir); }
 
     void killedWriteLeavesBeforeOrAfter_data()

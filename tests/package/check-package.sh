@@ -31,6 +31,7 @@ echo "built $(basename "$DEB") ($(du -k "$DEB" | cut -f1) KiB)"
 
 # Every file the package carries, no more and no fewer.
 expected="./usr/bin/tessaly
+./usr/libexec/tessaly/tessaly-jetread
 ./usr/libexec/tessaly/tessaly_web.so
 ./usr/share/applications/$APP_ID.desktop
 ./usr/share/doc/tessaly/copyright
@@ -49,7 +50,7 @@ fi
 # package (installed here, where the program was built and runs).
 depends="$(dpkg-deb -f "$DEB" Depends)"
 echo "Depends: $depends"
-for lib in libc6 libqt6core6 libqt6widgets6 libqt6webenginecore6 libsqlite3-0 libqt6svg6 qt6-qpa-plugins; do
+for lib in libc6 libqt6core6 libqt6widgets6 libqt6webenginecore6 libsqlite3-0 libqt6svg6 qt6-qpa-plugins libmdb3; do
   grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "no dependency on $lib"
 done
 IFS=',' read -ra alternatives <<<"$depends"
@@ -116,4 +117,13 @@ command[0]="$ROOT/usr/bin/tessaly"
 mkdir -p "$WORK/home"
 HOME="$WORK/home" run_and_close "$WORK/home/.local/share/Tessaly" "$WORK/home" "${command[@]}"
 [ ! -e "$WORK/home/Tessaly.db" ] || fail "the launcher start put its data into the home folder"
-echo "package installs; the installed program starts and closes cleanly"
+# The import finds its reader of .mdb files in libexec: a file that is no
+# database is refused in the reader's words.
+mkdir -p "$WORK/import"
+printf 'no database\n' >"$WORK/import/old.mdb"
+rc=0
+(cd "$WORK/import" && env -u TESSALY_JETREAD HOME="$WORK/home" "$ROOT/usr/bin/tessaly" --import old.mdb) \
+  >"$WORK/import.log" 2>&1 || rc=$?
+[ "$rc" -eq 1 ] && grep -q 'Accessのデータベース(.mdb)ではありません' "$WORK/import.log" \
+  || { cat "$WORK/import.log"; fail "the installed import did not read the file with its reader ($rc)"; }
+echo "package installs; the installed program starts and closes cleanly and finds its .mdb reader"

@@ -39,6 +39,7 @@
 #include "ui/main/WheelRule.h"
 #include "ui/main/WorkflowController.h"
 #include "ui/windows/FormEvaluationTemplate.h"
+#include "ui/windows/FormMdbImport.h"
 #include "ui/windows/FormNaviTemplate.h"
 #include "ui/windows/FormSetting.h"
 #include "ui/windows/FormVersion.h"
@@ -46,6 +47,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QComboBox>
 #include <QFrame>
 #include <QFutureWatcher>
@@ -234,6 +236,13 @@ void TFormNavi::RouteCommands()
 {
     MainActions &a = *m_actions;
     MainWidgets &w = *m_widgets;
+
+    connect(a.ActionImportMdb, &QAction::triggered, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Tessaly.mdb から取り込む"), QString(),
+                                                          QStringLiteral("Accessデータベース (*.mdb);;すべてのファイル (*)"));
+        if (!file.isEmpty())
+            OpenMdbImport(file);
+    });
 
     // Every input of the action rules.
     connect(m_session, &Session::changed, this, &TFormNavi::ApplyActionRules);
@@ -723,6 +732,24 @@ void TFormNavi::FormShow()
     // The deferred start runs at the first idle moment.
     QTimer::singleShot(0, this, [this] { AppIdle(); });
     m_sideBar->LeftTreeKind = -1;
+}
+
+TFormMdbImport *TFormNavi::OpenMdbImport(const QString &file)
+{
+    if (m_jobs->Busy() || !m_databaseOpen) {
+        ShowError(QStringLiteral("取り込み"), QStringLiteral("ダウンロードや送信が終わってから取り込んでください。"));
+        return nullptr;
+    }
+    auto *dialog = new TFormMdbImport(file, Tessaly::DatabaseFilePath(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &TFormMdbImport::imported, this, [this] {
+        ReadLoginIds();
+        AccountChanged(m_session->CurrentLoginId());
+        AddMessage(QStringLiteral("Tessaly.mdb からの取り込みが終わりました。"));
+    });
+    dialog->show();
+    return dialog;
 }
 
 void TFormNavi::ReadLoginIds()

@@ -48,6 +48,7 @@ class StartupBatch;
 class TEndTimeRefresher;
 class TFrameBid;
 class TFormSetting;
+class TFormMdbImport;
 class TrayController;
 class UpdateOffer;
 class WheelRule;
@@ -136,6 +137,9 @@ public:
     // fonts are read again and applied to the lists; the current list is
     // refreshed (every list when the price format changed).
     void ApplySettings();
+    // The import of an old Tessaly.mdb: its window on `file`, the lists and
+    // logins read again once rows were added. Null while a job runs.
+    TFormMdbImport *OpenMdbImport(const QString &file);
     // The registered logins of the login bar, its menu and the session, with
     // their passwords.
     void SetRegisteredLogins(const QVector<LoginIdTable::RegisteredLogin> &logins,

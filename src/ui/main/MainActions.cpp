@@ -77,6 +77,7 @@ void MainActions::CreateActions()
     ActionContactBlank = NewAction("ActionContactBlank", QStringLiteral("空白(&B)"), K(), false);
     ActionContactNavi = NewAction("ActionContactNavi", QStringLiteral("ナビ連絡(&N)"), K(), false);
     ActionContactMail = NewAction("ActionContactMail", QStringLiteral("メール連絡(&M)"), K(), false);
+    ActionImportMdb = NewAction("ActionImportMdb", QStringLiteral("Tessaly.mdb から取り込む(&I)..."), K(), true);
     ActionCsvExportBidList = NewAction("ActionCsvExportBidList", QStringLiteral("落札データエクスポート(&B)..."), K(), false);
     ActionCsvExportNaviList = NewAction("ActionCsvExportNaviList", QStringLiteral("ナビデータエクスポート(&N)..."), K(), false);
     ActionEvaluationFlgBlank = NewAction("ActionEvaluationFlgBlank", QStringLiteral("空白(&B)"), K(), false);
@@ -267,6 +268,7 @@ void MainActions::CreateMenus()
     MainMenuFile = bar->addMenu(QStringLiteral("ファイル(&F)"));
     MainMenuExport = MainMenuFile->addMenu(QStringLiteral("エクスポート(&E)"));
     MainMenuExport->addActions({ActionCsvExportBidList, ActionCsvExportNaviList});
+    MainMenuFile->addAction(ActionImportMdb);
     MainMenuFile->addSeparator();
     MainMenuFile->addActions({ActionTabAdd, ActionTabReName, ActionTabDelete});
     MainMenuTabMoveData = MainMenuFile->addMenu(QStringLiteral("タブ移動(&T)"));

@@ -47,6 +47,7 @@ public:
     QAction *ActionContactBlank = nullptr;
     QAction *ActionContactNavi = nullptr;
     QAction *ActionContactMail = nullptr;
+    QAction *ActionImportMdb = nullptr;   // "Tessaly.mdb から取り込む..."
     QAction *ActionCsvExportBidList = nullptr;
     QAction *ActionCsvExportNaviList = nullptr;
     QAction *ActionEvaluationFlgBlank = nullptr;

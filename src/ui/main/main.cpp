@@ -2,6 +2,7 @@
 #include "core/EventWait.h"
 #include "core/SingleInstance.h"
 #include "storage/Backup.h"
+#include "jobs/MdbImport.h"
 #include "storage/BidListRead.h"
 #include "ui/main/DemoMode.h"
 #include "ui/main/FormNavi.h"
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QSocketNotifier>
+#include <QTextStream>
 
 #include <csignal>
 #include <exception>
@@ -84,13 +86,31 @@ int main(int argc, char **argv)
 
     // One instance per user: a later start asks the running one to come to the
     // front and ends without a window of its own.
+    // `tessaly --import FILE.mdb [--without-passwords]`: an old database
+    // taken over without a window, while no Tessaly runs.
+    const QStringList args = app.arguments();
+    const int importAt = int(args.indexOf(QStringLiteral("--import")));
+    QTextStream out(stdout), err(stderr);
     SingleInstance guard;
     if (!guard.TryAcquire()) {
         EndStartupListRead();
+        if (importAt > 0)
+            err << QStringLiteral("Tessalyが起動しているため取り込めません。Tessalyを終了してから実行してください。") << Qt::endl;
         return 1;
     }
     if (restoring)
         Backup::CompleteRestore(Tessaly::AppDirectory());
+    if (importAt > 0) {
+        EndStartupListRead();
+        if (importAt + 1 >= args.size()) {
+            err << QStringLiteral("使い方: tessaly --import ファイル.mdb [--without-passwords]") << Qt::endl;
+            return 2;
+        }
+        const int code = MdbImport::RunCommand(args.at(importAt + 1), !args.contains(QStringLiteral("--without-passwords")),
+                                               out, err);
+        guard.Release();
+        return code;
+    }
 
     if (DemoMode::Active())
         DemoMode::Prepare();
