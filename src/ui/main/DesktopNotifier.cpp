@@ -24,11 +24,6 @@ DesktopNotifier::DesktopNotifier(QObject *parent) : QObject(parent)
 {
 }
 
-QString DesktopNotifier::ServiceName()
-{
-    return QStringLiteral("org.freedesktop.Notifications");
-}
-
 void DesktopNotifier::Show(const QString &summary, const QString &body, const NoticeTarget &target)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -40,10 +35,10 @@ void DesktopNotifier::Show(const QString &summary, const QString &body, const No
         // The action of a notice comes as a signal of the service. (Its close
         // is not followed: some services report it before the action.)
         m_listening = true;
-        bus.connect(ServiceName(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+        bus.connect(Service, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                     SLOT(actionInvoked(uint,QString)));
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(ServiceName(), kPath, kInterface, QStringLiteral("Notify"));
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, kPath, kInterface, QStringLiteral("Notify"));
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QGuiApplication::desktopFileName());
     hints.insert(QStringLiteral("category"), QStringLiteral("im.received"));

@@ -29,8 +29,8 @@ public:
     std::function<void(const QString &summary, const QString &body)> Fallback;
     void FallbackClicked();
 
-    // The service's name on the session bus.
-    static QString ServiceName();
+    // The service's name on the session bus (tests name one nobody owns).
+    QString Service = QStringLiteral("org.freedesktop.Notifications");
 
 signals:
     // The notice's action was chosen.
