@@ -27,7 +27,6 @@
 #include <QAction>
 #include <QJsonArray>
 #include <QCheckBox>
-#include <QJsonDocument>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -155,12 +154,7 @@ class TestAutoRefresh : public QObject
 
     void post(const QString &aid, const QString &writer)
     {
-        const QJsonObject o{{QStringLiteral("aid"), aid}, {QStringLiteral("writer"), writer},
-                            {QStringLiteral("subject"), QStringLiteral("その他")},
-                            {QStringLiteral("text"), QStringLiteral("お知らせ")}};
-        int status = 0;
-        m_f->site().request("POST", "/__double/navi", QJsonDocument(o).toJson(), &status);
-        QCOMPARE(status, 200);
+        QVERIFY(m_f->site().addNaviMessage(aid, writer, QStringLiteral("お知らせ")));
     }
 
     // The window still shows buyer_1, its lists only buyer_1's auctions.

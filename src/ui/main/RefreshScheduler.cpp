@@ -216,22 +216,23 @@ void RefreshScheduler::downloadWonList()
         restore();
         return;
     }
-    m_step = Step::WonList;
-    m_outcomeSeen = false;
-    ++m_job;
-    if (!m_jobs.BeginForTurn([this] { return m_downloads.DownloadNew(false); })) {
-        fail(QStringLiteral("新規落札データのダウンロードを始められませんでした"));
-        loginDone();
-    }
+    beginJob(Step::WonList, [this] { return m_downloads.DownloadNew(false); },
+             QStringLiteral("新規落札データのダウンロードを始められませんでした"));
 }
 
 void RefreshScheduler::downloadNavi()
 {
-    m_step = Step::Navi;
+    beginJob(Step::Navi, [this] { return m_navi.DownloadOpenDeals(); },
+             QStringLiteral("取引ナビのダウンロードを始められませんでした"));
+}
+
+void RefreshScheduler::beginJob(Step step, const std::function<bool()> &command, const QString &refused)
+{
+    m_step = step;
     m_outcomeSeen = false;
     ++m_job;
-    if (!m_jobs.BeginForTurn([this] { return m_navi.DownloadOpenDeals(); })) {
-        fail(QStringLiteral("取引ナビのダウンロードを始められませんでした"));
+    if (!m_jobs.BeginForTurn(command)) {
+        fail(refused);
         loginDone();
     }
 }

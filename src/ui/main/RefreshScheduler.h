@@ -21,6 +21,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "core/RefreshRules.h"
 
 class BidDownloadController;
@@ -85,6 +87,7 @@ private:
     void loggedIn(bool ok);
     void downloadWonList();
     void downloadNavi();
+    void beginJob(Step step, const std::function<bool()> &command, const QString &refused);
     void jobEnded();
     void loginDone();
     void fail(const QString &reason);
