@@ -319,6 +319,23 @@ private slots:
         QVERIFY(w().Actions().ActionBidDownload->isEnabled());
     }
 
+    // Closing the window during a turn drops it at once.
+    void closingDuringATurnDropsIt()
+    {
+        QJsonObject site = twoAccounts();
+        site.insert(QStringLiteral("hang"), QJsonArray{WonListTarget});
+        QVERIFY(openWith(site, {{Buyer, QStringLiteral("pw1")}, {Other, QStringLiteral("pw2")}}));
+        refresh().Tick();
+        QTRY_VERIFY_WITH_TIMEOUT(jobs().Worker() != nullptr, 60000);
+        const int logBefore = int(m_f->site().log().size());
+        QSignalSpy closed(m_f->window.get(), &TFormNavi::closed);
+        w().close();
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(!jobs().Busy());
+        m_f->window.reset();
+        QCOMPARE(requestsTo(m_f->site().log(), logBefore, QStringLiteral("/config/login")), 0);
+    }
+
     // The site fails for the only login: each turn says so, the third
     // pauses it (said once), later turns leave it alone, and a download that
     // succeeds resumes it.

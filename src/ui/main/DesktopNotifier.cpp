@@ -42,7 +42,7 @@ void DesktopNotifier::Show(const QString &summary, const QString &body, const No
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QGuiApplication::desktopFileName());
     hints.insert(QStringLiteral("category"), QStringLiteral("im.received"));
-    call << QString::fromLatin1(Tessaly::ApplicationTitle) << uint(0) << QStringLiteral("tessaly") << summary << body
+    call << QString::fromLatin1(Tessaly::ApplicationTitle) << uint(0) << QGuiApplication::desktopFileName() << summary << body
          << QStringList{kDefaultAction, QStringLiteral("開く")} << hints << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, summary, body, target] {
