@@ -155,7 +155,12 @@ bool RefreshScheduler::startTurn(bool byUser)
     m_session.SetBackgroundTurnRunning(true);
     m_shell.AddMessage(QStringLiteral("自動更新開始…"));
     emit turnStarted();
-    nextLogin();
+    // Whose the session is now (it may have ended since the window last
+    // asked): a login is skipped only where the session is already its own.
+    m_login.RefreshLoginState([this] {
+        if (!m_cancelled)
+            nextLogin();
+    });
     return true;
 }
 
