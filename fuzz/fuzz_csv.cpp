@@ -1,5 +1,6 @@
 // CSV quoting: fields (any text, separated by U+0001 in the input) joined
-// into a line come back as the same fields when the line is read as CSV.
+// into a line come back as the same fields when the line is read as CSV (a
+// field a spreadsheet would take for a formula with an apostrophe before it).
 #include "FuzzInput.h"
 #include "core/ListSearch.h"
 
@@ -47,9 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(FuzzInput::Bytes(data, size));
     const QStringList fields = text.split(QChar(1));
-    const QString line = CsvLine(fields);
-    FuzzInput::Require(readLine(line) == fields);
+    QStringList asText;
     for (const QString &f : fields)
-        FuzzInput::Require(readLine(CsvField(f)) == QStringList{f});
+        asText << (!f.isEmpty() && QStringLiteral("=+-@").contains(f.at(0)) ? QLatin1Char('\'') + f : f);
+    const QString line = CsvLine(fields);
+    FuzzInput::Require(readLine(line) == asText);
+    for (int i = 0; i < fields.size(); ++i)
+        FuzzInput::Require(readLine(CsvField(fields.at(i))) == QStringList{asText.at(i)});
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -27,12 +28,7 @@ bool isNumericColumn(int column)
 // Text order of the list: the Shift_JIS bytes, ASCII letters without case.
 QByteArray textKey(const QString &text)
 {
-    QByteArray bytes = Cp932::fromUnicode(text);
-    for (char &c : bytes) {
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    }
-    return bytes;
+    return Cp932::sortKey(text);
 }
 
 bool isIdentity(const QVector<int> &order)
@@ -47,12 +43,11 @@ int sign(qint64 v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
 int compareBytes(const QByteArray &a, const QByteArray &b)
 {
-    const int n = std::min(a.size(), b.size());
-    for (int i = 0; i < n; ++i) {
-        const auto ca = uchar(a.at(i)), cb = uchar(b.at(i));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
+    // memcmp compares the bytes as unsigned; titles share long beginnings.
+    const qsizetype n = std::min(a.size(), b.size());
+    const int c = n > 0 ? std::memcmp(a.constData(), b.constData(), size_t(n)) : 0;
+    if (c != 0)
+        return c < 0 ? -1 : 1;
     return sign(qint64(a.size()) - b.size());
 }
 
@@ -344,11 +339,30 @@ void BidListModel::SortRows(QVector<BidListRow> &rows, int column, bool descendi
     const QVector<int> order = sortOrder(rows, column, descending, byIcon);
     if (isIdentity(order))
         return;   // already in this order
-    QVector<BidListRow> sorted;
-    sorted.reserve(rows.size());
-    for (int i : order)
-        sorted.append(std::move(rows[i]));
-    rows = std::move(sorted);
+    permuteInPlace(rows, order);
+}
+
+void BidListModel::permuteInPlace(QVector<BidListRow> &rows, const QVector<int> &order)
+{
+    // Row i takes the row at order[i]: each cycle of the permutation is
+    // walked once, so no second list of a hundred thousand rows is needed.
+    std::vector<bool> placed(static_cast<size_t>(rows.size()), false);
+    for (int start = 0; start < rows.size(); ++start) {
+        if (placed[size_t(start)])
+            continue;
+        BidListRow first = std::move(rows[start]);
+        int at = start;
+        for (;;) {
+            placed[size_t(at)] = true;
+            const int from = order[at];
+            if (from == start) {
+                rows[at] = std::move(first);
+                break;
+            }
+            rows[at] = std::move(rows[from]);
+            at = from;
+        }
+    }
 }
 
 void BidListModel::sortRows(int column, bool descending, bool byIcon)
@@ -358,14 +372,10 @@ void BidListModel::sortRows(int column, bool descending, bool byIcon)
     const int n = int(m_rows.size());
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QVector<int> order = sortOrder(m_rows, column, descending, byIcon);
-    QVector<BidListRow> sorted;
-    sorted.reserve(n);
     QVector<int> newPos(n);
-    for (int i = 0; i < n; ++i) {
-        sorted.append(std::move(m_rows[order[i]]));
+    for (int i = 0; i < n; ++i)
         newPos[order[i]] = i;
-    }
-    m_rows = std::move(sorted);
+    permuteInPlace(m_rows, order);
 
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
@@ -378,9 +388,15 @@ void BidListModel::sortRows(int column, bool descending, bool byIcon)
 
 void BidListModel::setRows(QVector<BidListRow> rows)
 {
+    replaceRows(std::move(rows));
+}
+
+QVector<BidListRow> BidListModel::replaceRows(QVector<BidListRow> rows)
+{
     beginResetModel();
-    m_rows = std::move(rows);
+    std::swap(m_rows, rows);
     endResetModel();
+    return rows;
 }
 
 int BidListModel::compareText(const QString &a, const QString &b)

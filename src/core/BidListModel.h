@@ -55,6 +55,8 @@ public:
     void clear();
     // Replaces every row at once (one reset: the view lays out once).
     void setRows(QVector<BidListRow> rows);
+    // The same, handing back the rows replaced (to be let go elsewhere).
+    QVector<BidListRow> replaceRows(QVector<BidListRow> rows);
     void removeRowAt(int row);
 
     const BidListRow &row(int r) const { return m_rows.at(r); }
@@ -98,6 +100,8 @@ public:
     static const char *MimeType;
 
 protected:
+    // Puts the row at order[i] at position i, in place.
+    static void permuteInPlace(QVector<BidListRow> &rows, const QVector<int> &order);
     static QVector<int> sortOrder(const QVector<BidListRow> &rows, int column, bool descending, bool byIcon);
     QVector<BidListRow> m_rows;
 };

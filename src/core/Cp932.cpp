@@ -64,6 +64,42 @@ QByteArray fromUnicode(const QString &text)
     return out;
 }
 
+QByteArray sortKey(const QString &text)
+{
+    const auto upper = [](char b) { return b >= 'a' && b <= 'z' ? char(b - 'a' + 'A') : b; };
+    // Per character: 0 not met yet, else 1 + its length (0 to 2) above its bytes.
+    thread_local std::vector<quint32> table(0x10000, 0);
+    QByteArray key(text.size() * 2, Qt::Uninitialized);
+    char *out = key.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        quint32 entry = QChar::isSurrogate(u) ? 0 : table[u];
+        if (entry == 0 && !QChar::isSurrogate(u)) {
+            const QByteArray bytes = fromUnicode(QString(c));
+            if (bytes.size() <= 2) {
+                entry = quint32(1 + bytes.size()) << 16;
+                for (const char b : bytes)
+                    entry = (entry & 0xFFFF0000u) | ((entry << 8) & 0xFF00u) | uchar(b);
+                table[u] = entry;
+            }
+        }
+        if (entry == 0) {
+            // Surrogates and anything longer: the converter's own rules for the whole text.
+            key = fromUnicode(text);
+            for (char &b : key)
+                b = upper(b);
+            return key;
+        }
+        const quint32 length = (entry >> 16) - 1;
+        if (length == 2)
+            *out++ = upper(char((entry >> 8) & 0xFF));
+        if (length >= 1)
+            *out++ = upper(char(entry & 0xFF));
+    }
+    key.resize(out - key.constData());
+    return key;
+}
+
 QString toUnicode(const QByteArray &bytes)
 {
     if (bytes.isEmpty())

@@ -11,6 +11,13 @@ namespace Cp932 {
 // middle of the text).
 QByteArray fromUnicode(const QString &text);
 
+// The order key of the lists' text columns: the CP932 bytes (as
+// fromUnicode gives them) with the bytes "a" to "z" upper-cased. Made a
+// character at a time from a table each thread fills as it meets characters,
+// so that sorting a hundred thousand rows does not call the converter for
+// every text.
+QByteArray sortKey(const QString &text);
+
 // Invalid byte sequences become U+FFFD; the rest converts.
 QString toUnicode(const QByteArray &bytes);
 

@@ -69,6 +69,15 @@ int FindPreviousInColumn(const QAbstractItemModel *model, int currentRow, int co
 
 QString CsvField(const QString &text)
 {
+    // A spreadsheet runs a cell that begins with one of these as a formula
+    // (a seller's title could call out or read other cells): such a field is
+    // written as text, an apostrophe before it inside its quotes.
+    static const QString formulaStarts = QStringLiteral("=+-@");
+    if (!text.isEmpty() && formulaStarts.contains(text.at(0))) {
+        QString inner = text;
+        inner.replace(QLatin1String("\""), QLatin1String("\"\""));
+        return QStringLiteral("\"'") + inner + QLatin1Char('"');
+    }
     bool quote = false;
     for (const QChar c : text) {
         if (c.unicode() <= 32 || c == QLatin1Char('"') || c == QLatin1Char(',')) {

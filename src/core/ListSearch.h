@@ -38,6 +38,8 @@ int FindPreviousInColumn(const QAbstractItemModel *model, int currentRow, int co
 
 // One CSV field: put between double quotes (inner quotes doubled) when it
 // holds a character from 0 to 32, a double quote or a comma; else unchanged.
+// A field that begins with "=", "+", "-" or "@" is written as text for a
+// spreadsheet: quoted, with an apostrophe before it inside the quotes.
 QString CsvField(const QString &text);
 // Fields joined by ",".
 QString CsvLine(const QStringList &fields);

@@ -4,10 +4,10 @@
 #include "site/Endpoints.h"
 #include "site/Html.h"
 #include "site/UpdateDownload.h"
+#include "storage/Database.h"
 #include "storage/IniFile.h"
 
 #include <QList>
-#include <QLocale>
 #include <QUrl>
 
 #include <cmath>
@@ -53,18 +53,13 @@ CheckVersion::Announcement CheckVersion::Parse(const QByteArray &text)
     return a;
 }
 
-double CheckVersion::NormaliseMdbVersion(IniFile &ini)
+void CheckVersion::RecordLayoutVersion(IniFile &ini, int layoutVersion)
 {
     const QString section = QString::fromLatin1(Tessaly::SectionVersion);
     const QString key = QStringLiteral("MdbVersion");
-    const QString stored = ini.ReadString(section, key, QStringLiteral("1"));
-    double version = 1;
-    if (!toVersion(stored.trimmed(), &version))
-        version = 1;
-    const QString shortest = QString::number(version, 'g', QLocale::FloatingPointShortest);
-    if (shortest != stored || !ini.ValueExists(section, key))
-        ini.WriteString(section, key, shortest);
-    return version;
+    const QString text = QString::number(layoutVersion);
+    if (!ini.ValueExists(section, key) || ini.ReadString(section, key, QString()) != text)
+        ini.WriteString(section, key, text);
 }
 
 CheckVersion::CheckVersion(double localExeVersion, double localMdbVersion, const QString &updateFolder)
@@ -74,11 +69,12 @@ CheckVersion::CheckVersion(double localExeVersion, double localMdbVersion, const
 
 CheckVersion CheckVersion::ForThisProgram()
 {
+    const int layout = Db::MainLayoutVersion();
     IniFile ini;
-    const double mdb = NormaliseMdbVersion(ini);
+    RecordLayoutVersion(ini, layout);
     double exe = 0;
     toVersion(Tessaly::ProgramVersion(), &exe);
-    return CheckVersion(exe, mdb, Endpoints::UpdateUrl());
+    return CheckVersion(exe, layout, Endpoints::UpdateUrl());
 }
 
 QString CheckVersion::UpdateFileUrl() const

@@ -29,18 +29,20 @@ public:
     // Reads a "version.txt" text.
     static Announcement Parse(const QByteArray &text);
 
-    // "MdbVersion" of section "Version" as a number (1 when missing or not a
-    // number), written back in its shortest decimal form ("1.00" becomes "1").
-    static double NormaliseMdbVersion(IniFile &ini);
+    // Records the database layout version in "MdbVersion" of section
+    // "Version" (written only when it says something else).
+    static void RecordLayoutVersion(IniFile &ini, int layoutVersion);
 
     // The largest "version.txt" read, in bytes.
     static constexpr qint64 MaxAnnouncementSize = 64 * 1024;
 
-    // localExeVersion: this program's version; localMdbVersion: the database
-    // layout version of the settings; updateFolder: the address of the folder.
+    // localExeVersion: this program's version; localMdbVersion: the layout
+    // version of the database in use; updateFolder: the address of the folder.
     CheckVersion(double localExeVersion, double localMdbVersion, const QString &updateFolder);
-    // For the window: this program's version, the settings' "MdbVersion"
-    // (normalised) and the [Site] update folder.
+    // For the window: this program's version, the layout version of the open
+    // database (PRAGMA user_version; the program brings older files up to its
+    // own) and the [Site] update folder. A layout at least as new as the
+    // announced one offers no database update.
     static CheckVersion ForThisProgram();
 
     // How long to wait for "version.txt" to answer, in milliseconds.

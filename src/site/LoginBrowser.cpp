@@ -87,16 +87,26 @@ void LoginBrowser::finishLoad(bool ok)
 
 void LoginBrowser::Navigate(const QUrl &url)
 {
-    WebPage *p = page();
     m_navigating = true;
-    if (!p) {
-        // Without the browser engine no page comes: the load fails at once
-        // (after this call, as a load would).
-        QTimer::singleShot(0, this, [this] { finishLoad(false); });
+    m_limit->start(m_waitLimitMs);
+    const quint64 serial = ++m_navigateSerial;
+    if (m_page) {
+        m_page->Load(url);
         return;
     }
-    m_limit->start(m_waitLimitMs);
-    p->Load(url);
+    // The first page: the engine comes up in steps, the window answering
+    // between them. Without the engine no page comes and the load fails.
+    WebEngine::Prepare(this, [this, url, serial] {
+        // Stopped, given up or sent elsewhere meanwhile.
+        if (serial != m_navigateSerial || !m_navigating)
+            return;
+        WebPage *p = page();
+        if (!p) {
+            finishLoad(false);
+            return;
+        }
+        p->Load(url);
+    });
 }
 
 void LoginBrowser::Stop()

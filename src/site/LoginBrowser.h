@@ -3,7 +3,8 @@
 // form; the session cookies it receives are shared with the page transport, so
 // every later page request belongs to the logged-in account.
 //
-// The page is made at first use (the web engine starts only then). Every step
+// The page is made at first use (the web engine starts only then, in steps
+// that leave the window answering between them: WebEngine::Prepare). Every step
 // answers by a signal and gives up after a time limit, so a page that never
 // completes cannot hold the program; the window keeps answering meanwhile.
 #include <QObject>
@@ -66,4 +67,5 @@ private:
     bool m_awaitingAnswer = false;
     int m_waitLimitMs = 60000;
     quint64 m_fillSerial = 0;
+    quint64 m_navigateSerial = 0;
 };

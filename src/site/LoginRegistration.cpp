@@ -3,6 +3,8 @@
 #include "site/PasswordStore.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 void LoginRegistration::Load(const QMap<QString, QString> &known)
 {
@@ -125,46 +127,87 @@ void LoginRegistration::Remove(const QString &id)
     m_changed = true;
 }
 
-QString LoginRegistration::currentPassword(const Entry &e) const
+namespace {
+
+// Runs step(i, next) for i = 0 … count − 1, each once the one before called
+// its `next`, then `finished`. A step that does not call `next` ends the walk.
+void inTurn(int count, const std::function<void(int, const std::function<void()> &)> &step,
+            const std::function<void()> &finished)
 {
-    if (e.typed || !e.password.isEmpty())
-        return e.password;
-    if (e.origin.isEmpty())
-        return QString();
-    const QString known = m_known.value(e.origin);
-    return known.isEmpty() ? PasswordStore::Read(e.origin) : known;
+    auto walk = std::make_shared<std::function<void(int)>>();
+    std::weak_ptr<std::function<void(int)>> weak = walk;
+    *walk = [weak, count, step, finished](int i) {
+        if (i >= count) {
+            finished();
+            return;
+        }
+        // Whoever holds `next` (a keyring answer on its way) keeps the walk.
+        auto self = weak.lock();
+        step(i, [self, i] { (*self)(i + 1); });
+    };
+    (*walk)(0);
 }
 
-QString LoginRegistration::StorePasswords()
+} // namespace
+
+void LoginRegistration::currentPassword(const Entry &e, QObject *context,
+                                        const std::function<void(const QString &)> &done) const
+{
+    if (e.typed || !e.password.isEmpty()) {
+        done(e.password);
+        return;
+    }
+    const QString known = m_known.value(e.origin);
+    if (e.origin.isEmpty() || !known.isEmpty()) {
+        done(known);
+        return;
+    }
+    PasswordStore::ReadLater(e.origin, context, [done](const QString &password, bool) { done(password); });
+}
+
+void LoginRegistration::StorePasswords(QObject *context, const Answer &done)
 {
     m_undo.clear();
     m_runOnly = false;
-    for (Entry &e : m_entries) {
+    auto step = [this, context, done](int index, const std::function<void()> &next) {
+        const Entry &e = m_entries.at(index);
         const bool moves = !e.origin.isEmpty() && e.origin != e.id;
-        if (!e.typed && !moves)
-            continue;
-        const QString password = currentPassword(e);
-        if (password.isEmpty())
-            continue;   // nothing known to move
-        // What the key holds now, to put it back if a later step fails.
-        Undo undo{e.id, false, m_known.value(e.id)};
-        undo.hadOld = !undo.old.isEmpty();
-        if (!undo.hadOld)
-            undo.old = PasswordStore::Read(e.id, &undo.hadOld);
-        QString reason;
-        const PasswordStore::Saved saved = PasswordStore::Save(e.id, password, &reason);
-        if (saved == PasswordStore::Saved::Refused) {
-            const QString notUndone = UndoPasswords();
-            return QStringLiteral("ログインID「%1」のパスワードをキーリングに保存できませんでした。%2\n"
-                                  "設定は何も保存していません。%3")
-                .arg(e.id, reason, notUndone.isEmpty() ? QString() : QLatin1Char('\n') + notUndone);
+        if (!e.typed && !moves) {
+            next();
+            return;
         }
-        if (saved == PasswordStore::Saved::ForThisRun)
-            m_runOnly = true;
-        e.password = password;
-        m_undo.append(undo);
-    }
-    return QString();
+        currentPassword(e, context, [this, context, done, index, next](const QString &password) {
+            if (password.isEmpty()) {
+                next();   // nothing known to move
+                return;
+            }
+            const QString id = m_entries.at(index).id;
+            // What the key holds now, to put it back if a later step fails.
+            auto save = [this, context, done, index, next, id, password](bool hadOld, const QString &old) {
+                PasswordStore::SaveLater(id, password, context, [=](PasswordStore::Saved saved, const QString &reason) {
+                    if (saved == PasswordStore::Saved::Refused) {
+                        UndoPasswords(context, [done, id, reason](const QString &notUndone) {
+                            done(QStringLiteral("ログインID「%1」のパスワードをキーリングに保存できませんでした。%2\n"
+                                                "設定は何も保存していません。%3")
+                                     .arg(id, reason, notUndone.isEmpty() ? QString() : QLatin1Char('\n') + notUndone));
+                        });
+                        return;
+                    }
+                    if (saved == PasswordStore::Saved::ForThisRun)
+                        m_runOnly = true;
+                    m_entries[index].password = password;
+                    m_undo.append({id, hadOld, old});
+                    next();
+                });
+            };
+            const QString known = m_known.value(id);
+            if (!known.isEmpty())
+                save(true, known);
+            else
+                PasswordStore::ReadLater(id, context, [save](const QString &old, bool found) { save(found, old); });
+        });
+    };
+    inTurn(m_entries.size(), step, [done] { done(QString()); });
 }
 
 QVector<LoginIdTable::RegisteredLogin> LoginRegistration::Rows() const
@@ -175,41 +218,53 @@ QVector<LoginIdTable::RegisteredLogin> LoginRegistration::Rows() const
     return rows;
 }
 
-QString LoginRegistration::UndoPasswords()
+void LoginRegistration::UndoPasswords(QObject *context, const Answer &done)
 {
-    QStringList failed;
-    for (auto it = m_undo.crbegin(); it != m_undo.crend(); ++it) {
-        const bool back = it->hadOld ? PasswordStore::Write(it->key, it->old) : PasswordStore::Remove(it->key);
-        if (!back && PasswordStore::Available())
-            failed << it->key;
-    }
-    m_undo.clear();
-    if (failed.isEmpty())
-        return QString();
-    return QStringLiteral("ログインID（%1）のキーリングのパスワードを元に戻せませんでした。")
-        .arg(failed.join(QStringLiteral("、")));
+    // Last first.
+    QVector<Undo> undo = std::exchange(m_undo, {});
+    std::reverse(undo.begin(), undo.end());
+    auto failed = std::make_shared<QStringList>();
+    auto step = [undo, context, failed](int i, const std::function<void()> &next) {
+        const Undo &u = undo.at(i);
+        auto back = [failed, key = u.key, next](bool ok) {
+            if (!ok && PasswordStore::Available())
+                *failed << key;
+            next();
+        };
+        if (u.hadOld)
+            PasswordStore::WriteLater(u.key, u.old, context, back);
+        else
+            PasswordStore::RemoveLater(u.key, context, back);
+    };
+    inTurn(undo.size(), step, [failed, done] {
+        done(failed->isEmpty() ? QString()
+                               : QStringLiteral("ログインID（%1）のキーリングのパスワードを元に戻せませんでした。")
+                                     .arg(failed->join(QStringLiteral("、"))));
+    });
 }
 
-QString LoginRegistration::ForgetRemoved()
+void LoginRegistration::ForgetRemoved(QObject *context, const Answer &done)
 {
-    QStringList keys = m_removedKeys;
+    QStringList keys = std::exchange(m_removedKeys, {});
     for (const Entry &e : m_entries)
         if (!e.origin.isEmpty() && e.origin != e.id)
             keys << e.origin;
-    QStringList failed;
-    for (const QString &key : std::as_const(keys)) {
-        // An ID registered again under the same name keeps its new entry.
-        if (indexOf(key, Qt::CaseSensitive) >= 0)
-            continue;
-        if (!PasswordStore::Remove(key))
-            failed << key;
-    }
-    m_removedKeys.clear();
-    if (failed.isEmpty())
-        return QString();
-    return QStringLiteral("削除したログインID（%1）のパスワードをキーリングから消せませんでした。"
-                          "キーリングの管理画面から消してください。")
-        .arg(failed.join(QStringLiteral("、")));
+    // An ID registered again under the same name keeps its new entry.
+    keys.removeIf([this](const QString &key) { return indexOf(key, Qt::CaseSensitive) >= 0; });
+    auto failed = std::make_shared<QStringList>();
+    auto step = [keys, context, failed](int i, const std::function<void()> &next) {
+        PasswordStore::RemoveLater(keys.at(i), context, [failed, key = keys.at(i), next](bool removed) {
+            if (!removed)
+                *failed << key;
+            next();
+        });
+    };
+    inTurn(keys.size(), step, [failed, done] {
+        done(failed->isEmpty() ? QString()
+                               : QStringLiteral("削除したログインID（%1）のパスワードをキーリングから消せませんでした。"
+                                                "キーリングの管理画面から消してください。")
+                                     .arg(failed->join(QStringLiteral("、"))));
+    });
 }
 
 QMap<QString, QString> LoginRegistration::Passwords() const

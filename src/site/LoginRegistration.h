@@ -7,7 +7,9 @@
 // transaction: StorePasswords() before it (a keyring that refuses undoes what
 // it took and stops everything), Rows() inside it, ForgetRemoved() after its
 // commit (the entries of removed and renamed IDs go). UndoPasswords() puts the
-// keyring back when a later step fails.
+// keyring back when a later step fails. The keyring steps answer through a
+// callback (no nested wait); nothing runs once `context` is gone, and the
+// registration must not be edited before the answer.
 //
 // Login IDs compare without regard to case, as the site treats them: "Buyer"
 // and "buyer" cannot both be registered.
@@ -16,7 +18,11 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 #include "storage/LoginIdTable.h"
+
+class QObject;
 
 class LoginRegistration
 {
@@ -42,17 +48,19 @@ public:
     bool Changed() const { return m_changed; }
 
     // ---- saving -----------------------------------------------------------------
+    using Answer = std::function<void(const QString &message)>;
     // Puts typed and moved passwords into the keyring. When the keyring refuses
-    // one, what was already put there is undone and the message says so.
-    QString StorePasswords();
+    // one, what was already put there is undone and the message says so; else
+    // the message is empty.
+    void StorePasswords(QObject *context, const Answer &done);
     // The rows for LoginIdTable::Replace, in ID order.
     QVector<LoginIdTable::RegisteredLogin> Rows() const;
-    // Undoes StorePasswords() (a later step failed). Returns a message naming
-    // the IDs whose keyring entry could not be put back, else the empty text.
-    QString UndoPasswords();
+    // Undoes StorePasswords() (a later step failed). The message names the IDs
+    // whose keyring entry could not be put back, else it is empty.
+    void UndoPasswords(QObject *context, const Answer &done);
     // Removes the keyring entries of removed IDs and of the old names of
-    // renamed ones. Returns a message when one could not be removed.
-    QString ForgetRemoved();
+    // renamed ones. The message says when one could not be removed.
+    void ForgetRemoved(QObject *context, const Answer &done);
     // Some password could only be kept for this run (no keyring answers).
     bool KeptForThisRunOnly() const { return m_runOnly; }
     // The passwords as they are now, by login ID (for the window's login bar).
@@ -76,7 +84,8 @@ private:
     int indexOf(const QString &id, Qt::CaseSensitivity cs) const;
     QString duplicateMessage(const QString &id, int except) const;
     void sort();
-    QString currentPassword(const Entry &e) const;
+    // The password an entry will have, read from the keyring when needed.
+    void currentPassword(const Entry &e, QObject *context, const std::function<void(const QString &)> &done) const;
 
     QVector<Entry> m_entries;
     QMap<QString, QString> m_known;

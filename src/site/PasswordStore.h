@@ -4,9 +4,17 @@
 // settings file or a log. Where no keyring answers, typed passwords are kept in
 // memory for this run only.
 //
-// All calls wait until the keyring answers (the calling thread keeps serving
-// its events meanwhile, up to 15 s); call them from the GUI thread.
+// The plain calls wait until the keyring answers (the calling thread keeps
+// serving its events meanwhile, up to 15 s). A window that must not take
+// clicks in the middle of its work uses the "Later" forms instead: they
+// return at once and answer through a callback on the calling thread (at once
+// when no keyring is asked), never after `context` is gone. Every keyring step
+// ends within 15 s. Call them from the GUI thread.
 #include <QString>
+
+#include <functional>
+
+class QObject;
 
 namespace PasswordStore {
 
@@ -37,6 +45,15 @@ bool Remove(const QString &loginId);
 // Whether a keyring answers. Asked once per run.
 bool Available();
 
+// ---- the same without waiting --------------------------------------------------
+void AvailableLater(QObject *context, const std::function<void(bool)> &done);
+void ReadLater(const QString &loginId, QObject *context, const std::function<void(const QString &, bool found)> &done);
+void WriteLater(const QString &loginId, const QString &password, QObject *context,
+                const std::function<void(bool inKeyring)> &done);
+void SaveLater(const QString &loginId, const QString &password, QObject *context,
+               const std::function<void(Saved, const QString &reason)> &done);
+void RemoveLater(const QString &loginId, QObject *context, const std::function<void(bool)> &done);
+
 // Forgets the passwords kept for this run (not the keyring). For tests.
 void ClearSession();
 
@@ -46,6 +63,10 @@ void SimulateNoKeyring();
 // From now on the keyring refuses to store the password of `loginId` (as a
 // keyring that denies access does); an empty ID ends that. For tests.
 void SimulateRefusalFor(const QString &loginId);
+
+// While `hold` is true the keyring's answers wait; false hands them over (a
+// keyring that answers slowly). For tests.
+void HoldAnswers(bool hold);
 
 // From now on passwords are kept for this run only and the keyring is never
 // touched (a run with made-up accounts must not leave them in the user's

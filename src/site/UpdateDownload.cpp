@@ -1,6 +1,7 @@
 #include "site/UpdateDownload.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -66,6 +67,17 @@ QByteArray UpdateDownload::ParseSha256(const QString &hex)
             return QByteArray();
     }
     return QByteArray::fromHex(text.toLatin1());
+}
+
+bool UpdateDownload::AlreadySaved(const QString &path, const QByteArray &sha256)
+{
+    if (sha256.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return hash.addData(&file) && hash.result() == sha256;
 }
 
 void UpdateDownload::Start(const QUrl &url, const QByteArray &sha256, const QString &targetPath)

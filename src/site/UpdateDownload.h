@@ -34,6 +34,9 @@ public:
     // A SHA-256 as "version.txt" gives it: 64 hexadecimal digits, as bytes;
     // empty when the text is not one.
     static QByteArray ParseSha256(const QString &hex);
+    // Whether the file at `path` is already the published one (its SHA-256 is
+    // `sha256`, which is not empty). Reads the whole file: not on the GUI thread.
+    static bool AlreadySaved(const QString &path, const QByteArray &sha256);
 
     // Largest file accepted, in bytes, and how long the transfer may stay
     // silent, in milliseconds.

@@ -50,9 +50,12 @@ public:
     virtual ~WebModule() = default;
     // A page of the given kind on the program's browser profile.
     virtual std::unique_ptr<WebPage> CreatePage(WebPage::Kind kind) = 0;
+    // Makes the browser profile (and with it the engine's own start) now, so
+    // that the first page costs little; harmless when it is made already.
+    virtual void PrepareProfile() = 0;
 };
 
 // extern "C" WebModule *tessaly_web_module(WebHost *host, int interfaceVersion)
 inline constexpr const char *WebModuleEntryName = "tessaly_web_module";
-inline constexpr int WebModuleInterfaceVersion = 1;
+inline constexpr int WebModuleInterfaceVersion = 3;
 using WebModuleEntry = WebModule *(*)(WebHost *host, int interfaceVersion);

@@ -42,4 +42,9 @@ public:
     std::function<void()> LoadStarted;
     std::function<void(bool ok)> LoadFinished;
     std::function<void()> NewWindowAsked;   // Posting pages
+    // Browsing pages: asked before the page goes to an address (the first
+    // address, a link, a script, a window the page opens); false keeps the
+    // page where it is. Unset, only http and https pages load. The engine
+    // itself hands no address to the desktop.
+    std::function<bool(const QUrl &url)> AcceptAddress;
 };

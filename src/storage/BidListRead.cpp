@@ -47,6 +47,14 @@ void noteMissingEndTimes(BidListRead &read)
 
 } // namespace
 
+void ReleaseBidRows(QVector<BidListRow> rows)
+{
+    if (rows.size() < 1000)
+        return;   // freed here at once
+    QThreadPool *pool = listPool();
+    pool->start([rows = std::move(rows)]() mutable { rows = QVector<BidListRow>(); });
+}
+
 bool BidListReadInput::sameRows(const BidListReadInput &o) const
 {
     return !query.sql.isEmpty() && query.sql == o.query.sql && query.bindings == o.query.bindings

@@ -39,6 +39,9 @@ struct BidListRead
     QString error;   // the read failed: no rows
 };
 
+// Lets rows go on a list thread: a hundred thousand rows take a while to free.
+void ReleaseBidRows(QVector<BidListRow> rows);
+
 // Reads through `load` on the calling thread.
 BidListRead ReadBidList(const std::function<QVector<BidListRow>()> &load, const BidListReadInput &in);
 // Reads on a list thread with a connection of its own to the open database.

@@ -295,13 +295,24 @@ void CreateLayout4(QSqlDatabase &db)
                 .arg(indexed.arg(QStringLiteral("T_Navi"))));
 }
 
+// The messages of a folder with what decides their image (received, opened),
+// so that a folder list reads the order of a million messages from the index
+// alone; it serves every use of the (LoginId, FolderID) index it replaces.
+void CreateLayout5(QSqlDatabase &db)
+{
+    run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS IX_Navi_LoginFolderState ON T_Navi "
+                           "(LoginId, FolderID, RecFlg, UnsealingFlg)"));
+    run(db, QStringLiteral("DROP INDEX IF EXISTS IX_Navi_LoginFolder"));
+}
+
 // Step i brings a file of layout i to layout i + 1; step 0 fills a new file.
 // A later layout appends its step here and the file is brought up to date in
 // place the next time it is opened.
 using MigrationStep = void (*)(QSqlDatabase &);
 const std::vector<MigrationStep> &MigrationSteps()
 {
-    static const std::vector<MigrationStep> steps = {&CreateLayout1, &CreateLayout2, &CreateLayout3, &CreateLayout4};
+    static const std::vector<MigrationStep> steps = {&CreateLayout1, &CreateLayout2, &CreateLayout3, &CreateLayout4,
+                                                         &CreateLayout5};
     return steps;
 }
 
@@ -604,6 +615,21 @@ QChar nextDigit()
 int CurrentLayoutVersion()
 {
     return int(MigrationSteps().size());
+}
+
+int ApplicationId()
+{
+    return kApplicationId;
+}
+
+int MainLayoutVersion()
+{
+    if (!IsMainDatabaseOpen())
+        return CurrentLayoutVersion();
+    QSqlDatabase db = MainConnection();
+    int version = 0;
+    QString error;
+    return pragmaInt(db, "user_version", &version, &error) ? version : CurrentLayoutVersion();
 }
 
 bool OpenMainDatabase(const QString &path, QString *errorMessage)

@@ -50,6 +50,12 @@ int LastResultCode(const QSqlDatabase &db);
 
 // Layout version this program writes into PRAGMA user_version.
 int CurrentLayoutVersion();
+// The mark in PRAGMA application_id that tells a Tessaly database.
+int ApplicationId();
+// The layout version the open main database holds (its PRAGMA user_version;
+// the program brings an older file up to CurrentLayoutVersion() when it opens
+// it); CurrentLayoutVersion() when none is open.
+int MainLayoutVersion();
 
 // Opens (creating the tables on a new file, or bringing an older layout up to
 // date in place) the database at `path` as the main connection. A file that is

@@ -23,21 +23,22 @@ int UseCount(Kind kind, const QString &storedPath)
                              {{":DATA_PATH", storedPath}});
 }
 
-StoreResult Clear(const QStringList &bidPaths, const QStringList &naviTemplatePaths)
+int ClearUses(const QStringList &bidPaths, const QStringList &naviTemplatePaths)
 {
-    return UserWrite::Run([&](StoreResult &r) {
-        for (Kind kind : {Kind::BidRows, Kind::NaviTemplates}) {
-            QSqlQuery q = BoundQuery::Prepare(
-                QStringLiteral("UPDATE %1 SET IconFilePath='' WHERE IconFilePath=:WHERE_PATH").arg(tableOf(kind)),
-                {});
-            for (const QString &path : kind == Kind::BidRows ? bidPaths : naviTemplatePaths) {
-                BoundQuery::Bind(q, {{":WHERE_PATH", path}});
-                Db::Exec(q);
-                r.rows += q.numRowsAffected();
-            }
+    int rows = 0;
+    for (Kind kind : {Kind::BidRows, Kind::NaviTemplates}) {
+        const QStringList &paths = kind == Kind::BidRows ? bidPaths : naviTemplatePaths;
+        if (paths.isEmpty())
+            continue;
+        QSqlQuery q = BoundQuery::Prepare(
+            QStringLiteral("UPDATE %1 SET IconFilePath='' WHERE IconFilePath=:WHERE_PATH").arg(tableOf(kind)), {});
+        for (const QString &path : paths) {
+            BoundQuery::Bind(q, {{":WHERE_PATH", path}});
+            Db::Exec(q);
+            rows += q.numRowsAffected();
         }
-        return QString();
-    });
+    }
+    return rows;
 }
 
 } // namespace IconUseTable

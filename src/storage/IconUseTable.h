@@ -13,8 +13,8 @@ enum class Kind { BidRows, NaviTemplates };
 
 // Records whose IconFilePath equals the stored path.
 int UseCount(Kind kind, const QString &storedPath);
-// Empties IconFilePath of every record using one of the stored paths, both
-// kinds in one transaction.
-StoreResult Clear(const QStringList &bidPaths, const QStringList &naviTemplatePaths);
+// Empties IconFilePath of every record using one of the stored paths, inside
+// the caller's transaction; the rows written. Throws Db::DatabaseError.
+int ClearUses(const QStringList &bidPaths, const QStringList &naviTemplatePaths);
 
 } // namespace IconUseTable

@@ -64,6 +64,9 @@ struct IniFile::Pending
     bool dirty = false;
     QVector<Line> lines;
     QString staged;  // the new file, written by Prepare()
+    bool keptOld = false;     // CommitUndoable() kept the old file aside
+    bool hadOld = false;      // there was an old file
+    QString refusal;          // why a write of the batch was refused
 };
 
 namespace {
@@ -110,22 +113,95 @@ IniFile::Batch::~Batch()
 bool IniFile::Batch::Commit(QString *error)
 {
     Pending *p = pendingFor(m_path);
+    if (p && !p->refusal.isEmpty())
+        return refuse(error);
     if (!p || !p->dirty)
         return true;
     IniFile file(m_path);
     // Written outside the batch: save() goes to the disk.
     const bool ok = p->staged.isEmpty() ? file.saveToDisk(p->lines) : file.replaceWithStaged(p->staged);
     p->staged.clear();
-    if (ok)
+    if (ok) {
         p->dirty = false;
-    else if (error)
+        return true;
+    }
+    if (error)
         *error = file.LastError();
-    return ok;
+    // The user is told that nothing was written: nothing is, later either.
+    Discard();
+    return false;
+}
+
+namespace {
+QString asideOf(const QString &path)
+{
+    return path + QStringLiteral(".old");
+}
+} // namespace
+
+bool IniFile::Batch::CommitUndoable(QString *error)
+{
+    Pending *p = pendingFor(m_path);
+    if (!p || !p->dirty)
+        return true;
+    const QByteArray path = QFile::encodeName(m_path);
+    const QByteArray aside = QFile::encodeName(asideOf(m_path));
+    ::unlink(aside.constData());
+    // A second name for the old file: it stays whole whatever follows.
+    p->hadOld = QFileInfo::exists(m_path);
+    if (p->hadOld && ::link(path.constData(), aside.constData()) != 0) {
+        IniFile file(m_path);
+        if (error)
+            *error = file.writeFailure(QString::fromLocal8Bit(std::strerror(errno)));
+        Discard();
+        return false;
+    }
+    p->keptOld = true;
+    if (Commit(error))
+        return true;
+    ::unlink(aside.constData());
+    p->keptOld = false;
+    return false;
+}
+
+bool IniFile::Batch::Settle(bool keep, QString *error)
+{
+    Pending *p = pendingFor(m_path);
+    if (!p || !p->keptOld)
+        return true;
+    p->keptOld = false;
+    const QByteArray path = QFile::encodeName(m_path);
+    const QByteArray aside = QFile::encodeName(asideOf(m_path));
+    if (keep) {
+        ::unlink(aside.constData());
+        return true;
+    }
+    const bool back = p->hadOld ? ::rename(aside.constData(), path.constData()) == 0 : ::unlink(path.constData()) == 0;
+    if (!back) {
+        if (error)
+            *error = QStringLiteral("設定ファイル「%1」を元に戻せませんでした（%2）。元のファイルは「%3」にあります。")
+                         .arg(QFileInfo(m_path).absoluteFilePath(), QString::fromLocal8Bit(std::strerror(errno)),
+                              QFileInfo(asideOf(m_path)).absoluteFilePath());
+        return false;
+    }
+    ++g_replaceCount;
+    return true;
+}
+
+bool IniFile::Batch::refuse(QString *error)
+{
+    // A group of keys is written whole or not at all.
+    if (error)
+        *error = pendingFor(m_path)->refusal;
+    Discard();
+    return false;
 }
 
 bool IniFile::Batch::Prepare(QString *error)
 {
     Pending *p = pendingFor(m_path);
+    if (p && !p->refusal.isEmpty())
+        return refuse(error);
     if (!p || !p->dirty)
         return true;
     IniFile file(m_path);
@@ -150,6 +226,7 @@ void IniFile::Batch::Discard()
     p->dirty = false;
     p->loaded = false;
     p->lines.clear();
+    p->refusal.clear();
 }
 
 int IniFile::ReplaceCount()
@@ -333,6 +410,8 @@ void IniFile::WriteString(const QString &section, const QString &key, const QStr
             m_lastError = QStringLiteral("設定ファイル「%1」を読み込めないため、書き込みを中止しました（%2）。")
                               .arg(m_path, probe.errorString());
             qWarning("%s", qPrintable(m_lastError));
+            if (Pending *p = pendingFor(m_path); p && p->refusal.isEmpty())
+                p->refusal = m_lastError;
             return;
         }
     }

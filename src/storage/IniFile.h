@@ -57,7 +57,9 @@ public:
         Batch(const Batch &) = delete;
         Batch &operator=(const Batch &) = delete;
         // Writes now (the batch stays open); false with `error` when the
-        // file could not be replaced.
+        // file could not be replaced or a write of the batch was refused (a
+        // file that cannot be read): the file is then as it was, and what
+        // the batch held is dropped (nothing writes it later).
         bool Commit(QString *error = nullptr);
         // The disk's part of the replacement ahead of time: the new file is
         // written whole beside the old one (false with `error` when it cannot
@@ -68,8 +70,16 @@ public:
         // Drops what the batch holds (a prepared file included): setting.ini
         // stays as it is.
         void Discard();
+        // Commit() that can still be taken back: the old file is kept aside
+        // until Settle(). For a replacement that belongs with a change that
+        // is confirmed only after it (rows committed in the same step).
+        bool CommitUndoable(QString *error = nullptr);
+        // After CommitUndoable(): `keep` drops the old file; otherwise the old
+        // file takes its place again (false with `error` when it cannot).
+        bool Settle(bool keep, QString *error = nullptr);
 
     private:
+        bool refuse(QString *error);
         QString m_path;
     };
 

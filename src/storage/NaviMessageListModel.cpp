@@ -1,22 +1,57 @@
 #include "storage/NaviMessageListModel.h"
 
 #include "core/Cp932.h"
+#include "storage/Database.h"
+
+#include <QDebug>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <exception>
 #include <numeric>
+#include <utility>
 
 namespace {
 
 const int FolderColumns = 9;
 const int AuctionColumns = 6;
+// A folder's rows are read this many at a time around the row asked for
+// (about three screens), and this many are kept.
+const int ReadBlock = 128;
+const int KeptRows = 4096;
+// A folder of up to this many messages is read at once; a larger one on a
+// list thread, so that the window answers meanwhile.
+const int ReadAtOnce = 20000;
 
 // Text order of the lists: Shift_JIS bytes, ASCII letters without case.
 QByteArray caselessKey(const QString &text)
 {
-    QByteArray key = Cp932::fromUnicode(text);
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; });
-    return key;
+    return Cp932::sortKey(text);
+}
+
+// The rows in the order of their images (0, 1, 2; descending 2, 1, 0), each
+// image's rows in their present order.
+QVector<int> orderByImage(const QVector<quint8> &groups, bool descending)
+{
+    QVector<int> order;
+    order.reserve(groups.size());
+    for (int k = 0; k < 3; ++k) {
+        const quint8 group = quint8(descending ? 2 - k : k);
+        for (int i = 0; i < groups.size(); ++i)
+            if (groups.at(i) == group)
+                order.append(i);
+    }
+    return order;
+}
+
+bool isIdentity(const QVector<int> &order)
+{
+    for (int i = 0; i < order.size(); ++i)
+        if (order.at(i) != i)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -28,7 +63,68 @@ NaviMessageListModel::NaviMessageListModel(Layout layout, QObject *parent)
 
 int NaviMessageListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    if (parent.isValid())
+        return 0;
+    return int(m_byStoredRow ? m_ids.size() : m_rows.size());
+}
+
+const NaviMessageRow &NaviMessageListModel::rowAt(int row) const
+{
+    if (!m_byStoredRow)
+        return m_rows.at(row);
+    const auto found = m_read.find(m_ids.at(row));
+    if (found != m_read.end())
+        return found->second;
+    readBlockAround(row);
+    return m_read.at(m_ids.at(row));
+}
+
+void NaviMessageListModel::readBlockAround(int row) const
+{
+    const int first = row - row % ReadBlock;
+    const int last = std::min(int(m_ids.size()), first + ReadBlock);
+    QVector<qint64> wanted;
+    QVector<int> rowsOf;
+    for (int r = first; r < last; ++r) {
+        if (m_read.find(m_ids.at(r)) == m_read.end()) {
+            wanted.append(m_ids.at(r));
+            rowsOf.append(r);
+        }
+    }
+    QVector<NaviMessageRow> read;
+    try {
+        read = NaviMessageTable(m_loginId).LoadMessages(wanted);
+    } catch (const std::exception &e) {
+        // A list being painted cannot stop: the rows show empty this time.
+        qWarning() << "navi rows not read:" << e.what();
+        read = QVector<NaviMessageRow>(wanted.size());
+    }
+    for (int i = 0; i < wanted.size(); ++i) {
+        NaviMessageRow &r = read[i];
+        r.id = wanted.at(i);
+        // The list's own state of the row decides its image.
+        const quint8 group = m_groups.at(rowsOf.at(i));
+        r.received = group != 2;
+        r.opened = group == 1;
+        m_read.emplace(r.id, std::move(r));
+        m_readOrder.push_back(wanted.at(i));
+    }
+    while (m_read.size() > size_t(KeptRows) && !m_readOrder.empty()) {
+        const qint64 oldest = m_readOrder.front();
+        m_readOrder.pop_front();
+        if (std::find(wanted.cbegin(), wanted.cend(), oldest) == wanted.cend())
+            m_read.erase(oldest);
+    }
+}
+
+void NaviMessageListModel::setGroup(int row, quint8 group)
+{
+    m_groups[row] = group;
+    const auto found = m_read.find(m_ids.at(row));
+    if (found != m_read.end()) {
+        found->second.received = group != 2;
+        found->second.opened = group == 1;
+    }
 }
 
 int NaviMessageListModel::columnCount(const QModelIndex &parent) const
@@ -40,6 +136,8 @@ int NaviMessageListModel::columnCount(const QModelIndex &parent) const
 
 int NaviMessageListModel::iconIndex(int row) const
 {
+    if (m_byStoredRow)
+        return m_groups.at(row);   // a folder's groups are its images
     const NaviMessageRow &r = m_rows.at(row);
     if (!r.received)
         return m_layout == FolderLayout ? 2 : 3;
@@ -78,9 +176,13 @@ bool NaviMessageListModel::numericColumn(int column) const
 
 QVariant NaviMessageListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const NaviMessageRow &r = m_rows.at(index.row());
+    if (role == IconIndexRole)
+        return iconIndex(index.row());
+    if (role == UnopenedRole && m_byStoredRow)
+        return m_groups.at(index.row()) == 0;
+    const NaviMessageRow &r = rowAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return cellText(r, index.column());
@@ -129,6 +231,10 @@ void NaviMessageListModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= columnCount())
         return;
+    if (m_byStoredRow) {
+        sortByStoredRow(column, order == Qt::DescendingOrder);
+        return;
+    }
     const int n = int(m_rows.size());
     QVector<int> byPosition(n);
     std::iota(byPosition.begin(), byPosition.end(), 0);
@@ -151,15 +257,88 @@ void NaviMessageListModel::sort(int column, Qt::SortOrder order)
         sortBy(keys);
     }
 
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    QVector<NaviMessageRow> sorted;
-    sorted.reserve(n);
-    QVector<int> moved(n);  // old row -> new row
-    for (int to = 0; to < n; ++to) {
-        moved[byPosition[to]] = to;
-        sorted.append(std::move(m_rows[byPosition[to]]));
+    reorder(byPosition);
+}
+
+void NaviMessageListModel::sortByStoredRow(int column, bool descending)
+{
+    const int n = int(m_ids.size());
+    QVector<int> byPosition(n);
+    std::iota(byPosition.begin(), byPosition.end(), 0);
+    if (column == 0) {
+        reorder(orderByImage(m_groups, descending));
+        return;
     }
-    m_rows.swap(sorted);
+    // The sorted column of every stored row of the folder, matched to the
+    // rows listed through their stored row numbers.
+    QVector<QString> texts;
+    QVector<qint64> numbers;
+    QVector<qint64> ids;
+    try {
+        ids = NaviMessageTable(m_loginId).FolderColumn(m_folderId, column, &texts, &numbers);
+    } catch (const std::exception &e) {
+        qWarning() << "navi list not sorted:" << e.what();
+        return;
+    }
+    std::vector<std::pair<qint64, int>> positionOf(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        positionOf[size_t(i)] = {m_ids.at(i), i};
+    std::sort(positionOf.begin(), positionOf.end());
+    auto positionsOf = [&](qint64 id) {
+        return std::equal_range(positionOf.begin(), positionOf.end(), std::pair<qint64, int>(id, -1),
+                                [](const auto &a, const auto &b) { return a.first < b.first; });
+    };
+    auto sortBy = [&](const auto &keys) {
+        std::stable_sort(byPosition.begin(), byPosition.end(), [&](int a, int b) {
+            return descending ? keys[b] < keys[a] : keys[a] < keys[b];
+        });
+    };
+    if (numericColumn(column)) {
+        QVector<qint64> keys(n, 0);
+        for (int k = 0; k < ids.size(); ++k)
+            for (auto [it, end] = positionsOf(ids.at(k)); it != end; ++it)
+                keys[it->second] = int(numbers.at(k));
+        sortBy(keys);
+    } else {
+        QVector<QByteArray> keys(n);
+        for (int k = 0; k < ids.size(); ++k) {
+            auto [it, end] = positionsOf(ids.at(k));
+            if (it == end)
+                continue;
+            const QByteArray key = caselessKey(texts.at(k));
+            for (; it != end; ++it)
+                keys[it->second] = key;
+        }
+        sortBy(keys);
+    }
+    reorder(byPosition);
+}
+
+void NaviMessageListModel::reorder(const QVector<int> &byPosition)
+{
+    if (isIdentity(byPosition))
+        return;   // already in this order: nothing to lay out again
+    const int n = int(byPosition.size());
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QVector<int> moved(n);  // old row -> new row
+    for (int to = 0; to < n; ++to)
+        moved[byPosition[to]] = to;
+    if (m_byStoredRow) {
+        QVector<qint64> ids(n);
+        QVector<quint8> groups(n);
+        for (int to = 0; to < n; ++to) {
+            ids[to] = m_ids.at(byPosition[to]);
+            groups[to] = m_groups.at(byPosition[to]);
+        }
+        m_ids.swap(ids);
+        m_groups.swap(groups);
+    } else {
+        QVector<NaviMessageRow> sorted;
+        sorted.reserve(n);
+        for (int to = 0; to < n; ++to)
+            sorted.append(std::move(m_rows[byPosition[to]]));
+        m_rows.swap(sorted);
+    }
     QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     for (const QModelIndex &i : before)
@@ -171,26 +350,111 @@ void NaviMessageListModel::sort(int column, Qt::SortOrder order)
 void NaviMessageListModel::reset(QVector<NaviMessageRow> rows)
 {
     beginResetModel();
+    m_byStoredRow = false;
+    m_ids.clear();
+    m_groups.clear();
+    m_read.clear();
+    m_readOrder.clear();
     m_rows = std::move(rows);
     m_unopened = int(std::count_if(m_rows.cbegin(), m_rows.cend(),
                                    [](const NaviMessageRow &r) { return r.unopened(); }));
     endResetModel();
 }
 
-void NaviMessageListModel::loadFolder(const QString &loginId, const QString &folderId, int stateIndex)
+void NaviMessageListModel::beginFolder(const QString &loginId, const QString &folderId, int stateIndex)
 {
+    ++m_fill;
+    m_reading = false;
     m_loginId = loginId;
     m_folderId = folderId;
     m_auctionId.clear();
     const bool captionChanges = m_stateIndex != stateIndex;
     m_stateIndex = stateIndex;
-    reset(NaviMessageTable(loginId).LoadFolder(folderId));
     if (captionChanges)
         emit headerDataChanged(Qt::Horizontal, 3, 3);
 }
 
+void NaviMessageListModel::showFolder(FolderMessageIds folder)
+{
+    const QString folderId = m_folderId;
+    reset({});
+    m_folderId = folderId;
+    beginResetModel();
+    m_byStoredRow = true;
+    m_ids = std::move(folder.ids);
+    m_groups = std::move(folder.groups);
+    m_unopened = int(std::count(m_groups.cbegin(), m_groups.cend(), quint8(0)));
+    endResetModel();
+}
+
+void NaviMessageListModel::loadFolder(const QString &loginId, const QString &folderId, int stateIndex)
+{
+    FolderMessageIds folder = NaviMessageTable(loginId).FolderIds(folderId);
+    beginFolder(loginId, folderId, stateIndex);
+    showFolder(std::move(folder));
+}
+
+void NaviMessageListModel::loadFolderSoon(const QString &loginId, const QString &folderId, int stateIndex,
+                                          int sortColumn, bool descending)
+{
+    // Rows ordered by their images before they are shown: the sort that
+    // follows then has nothing to do.
+    auto arrange = [sortColumn, descending](FolderMessageIds &read) {
+        if (sortColumn != 0 || !read.complete)
+            return;
+        const QVector<int> order = orderByImage(read.groups, descending);
+        QVector<qint64> ids(order.size());
+        QVector<quint8> groups(order.size());
+        for (int i = 0; i < order.size(); ++i) {
+            ids[i] = read.ids.at(order.at(i));
+            groups[i] = read.groups.at(order.at(i));
+        }
+        read.ids.swap(ids);
+        read.groups.swap(groups);
+    };
+    FolderMessageIds folder = NaviMessageTable(loginId).FolderIds(folderId, ReadAtOnce);
+    arrange(folder);
+    beginFolder(loginId, folderId, stateIndex);
+    if (folder.complete) {
+        showFolder(std::move(folder));
+        emit folderRead();
+        return;
+    }
+    // Empty until the rows are in; a fill meanwhile drops this one.
+    showFolder({});
+    m_reading = true;
+    const quint64 fill = m_fill;
+    auto *watcher = new QFutureWatcher<FolderMessageIds>(this);
+    connect(watcher, &QFutureWatcher<FolderMessageIds>::finished, this, [this, watcher, fill] {
+        watcher->deleteLater();
+        if (fill != m_fill)
+            return;
+        m_reading = false;
+        FolderMessageIds read = watcher->future().takeResult();
+        if (!read.complete)
+            qWarning() << "navi folder not read";
+        showFolder(std::move(read));
+        emit folderRead();
+    });
+    watcher->setFuture(QtConcurrent::run([loginId, folderId, arrange] {
+        FolderMessageIds read;
+        try {
+            Db::WithReadConnection(
+                [&](const QSqlDatabase &db) { read = ReadFolderIds(db, loginId, folderId); });
+        } catch (const std::exception &e) {
+            qWarning() << "navi folder not read:" << e.what();
+            read = FolderMessageIds();
+            read.complete = false;
+        }
+        arrange(read);
+        return read;
+    }));
+}
+
 void NaviMessageListModel::loadAuction(const QString &loginId, const QString &auctionId)
 {
+    ++m_fill;
+    m_reading = false;
     m_loginId = loginId;
     m_auctionId = auctionId;
     m_folderId.clear();
@@ -199,6 +463,8 @@ void NaviMessageListModel::loadAuction(const QString &loginId, const QString &au
 
 void NaviMessageListModel::clear()
 {
+    ++m_fill;
+    m_reading = false;
     m_folderId.clear();
     m_auctionId.clear();
     reset({});
@@ -206,6 +472,8 @@ void NaviMessageListModel::clear()
 
 void NaviMessageListModel::showRows(const QString &loginId, QVector<NaviMessageRow> rows)
 {
+    ++m_fill;
+    m_reading = false;
     m_loginId = loginId;
     m_folderId.clear();
     m_auctionId.clear();
@@ -214,7 +482,7 @@ void NaviMessageListModel::showRows(const QString &loginId, QVector<NaviMessageR
 
 void NaviMessageListModel::appendRows(const QVector<NaviMessageRow> &rows)
 {
-    if (rows.isEmpty())
+    if (rows.isEmpty() || m_byStoredRow)
         return;
     beginInsertRows(QModelIndex(), m_rows.size(), m_rows.size() + rows.size() - 1);
     m_rows += rows;
@@ -225,6 +493,20 @@ void NaviMessageListModel::appendRows(const QVector<NaviMessageRow> &rows)
 
 int NaviMessageListModel::findMessage(const QString &auctionId, int number) const
 {
+    if (m_byStoredRow) {
+        QVector<qint64> ids;
+        try {
+            ids = NaviMessageTable(m_loginId).FolderIdsOf(m_folderId, auctionId, number);
+        } catch (const std::exception &e) {
+            qWarning() << "navi message not looked up:" << e.what();
+        }
+        if (ids.isEmpty())
+            return -1;
+        for (int i = 0; i < m_ids.size(); ++i)
+            if (ids.contains(m_ids.at(i)))
+                return i;
+        return -1;
+    }
     for (int i = 0; i < m_rows.size(); ++i)
         if (m_rows.at(i).number == number && m_rows.at(i).aid.compare(auctionId, Qt::CaseInsensitive) == 0)
             return i;
@@ -233,7 +515,7 @@ int NaviMessageListModel::findMessage(const QString &auctionId, int number) cons
 
 QString NaviMessageListModel::statusText() const
 {
-    return QStringLiteral("件数：%1（未開封：%2）").arg(m_rows.size()).arg(m_unopened);
+    return QStringLiteral("件数：%1（未開封：%2）").arg(rowCount()).arg(m_unopened);
 }
 
 void NaviMessageListModel::emitRowsChanged(int first, int last)
@@ -247,18 +529,21 @@ OpenedChange NaviMessageListModel::setOpened(const QList<int> &rows, bool opened
     QVector<NaviMessageKey> keys;
     QList<int> listed;
     for (int row : rows) {
-        if (row >= 0 && row < m_rows.size()) {
-            keys.append(m_rows.at(row).key());
+        if (row >= 0 && row < rowCount()) {
+            keys.append(rowAt(row).key());
             listed.append(row);
         }
     }
     OpenedChange change = NaviMessageTable(m_loginId).SetOpened(keys, opened);
     if (!change.result.ok)
         return change;
-    int first = int(m_rows.size()), last = -1;
+    int first = rowCount(), last = -1;
     for (int k : change.changed) {
         const int row = listed.at(k);
-        m_rows[row].opened = opened;
+        if (m_byStoredRow)
+            setGroup(row, opened ? 1 : 0);
+        else
+            m_rows[row].opened = opened;
         m_unopened += opened ? -1 : 1;
         first = std::min(first, row);
         last = std::max(last, row);
@@ -270,15 +555,36 @@ OpenedChange NaviMessageListModel::setOpened(const QList<int> &rows, bool opened
 void NaviMessageListModel::showOpened(const QString &auctionId, int number, bool opened)
 {
     const int row = findMessage(auctionId, number);
-    if (row < 0 || !m_rows.at(row).received || m_rows.at(row).opened == opened)
+    if (row < 0)
         return;
-    m_rows[row].opened = opened;
+    if (m_byStoredRow) {
+        if (m_groups.at(row) == 2 || (m_groups.at(row) == 1) == opened)
+            return;
+        setGroup(row, opened ? 1 : 0);
+    } else {
+        if (!m_rows.at(row).received || m_rows.at(row).opened == opened)
+            return;
+        m_rows[row].opened = opened;
+    }
     m_unopened += opened ? -1 : 1;
     emitRowsChanged(row, row);
 }
 
 void NaviMessageListModel::showSellerName(const QString &sellerId, const QString &name)
 {
+    if (m_byStoredRow) {
+        // Rows read later read the stored name; those read already change.
+        bool shown = false;
+        for (auto &[id, r] : m_read) {
+            if (r.displayId.compare(sellerId, Qt::CaseInsensitive) == 0 && r.name != name) {
+                r.name = name;
+                shown = true;
+            }
+        }
+        if (shown)
+            emitRowsChanged(0, rowCount() - 1);
+        return;
+    }
     int first = -1, last = -1;
     for (int row = 0; row < m_rows.size(); ++row) {
         NaviMessageRow &r = m_rows[row];
@@ -296,12 +602,13 @@ MoveChange NaviMessageListModel::moveToFolder(const QList<int> &rows, const QStr
 {
     QList<int> listed;
     for (int row : rows)
-        if (row >= 0 && row < m_rows.size() && !listed.contains(row))
+        if (row >= 0 && row < rowCount())
             listed.append(row);
     std::sort(listed.begin(), listed.end());
+    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
     QVector<NaviMessageKey> keys;
     for (int row : listed)
-        keys.append(m_rows.at(row).key());
+        keys.append(rowAt(row).key());
     if (m_layout != FolderLayout) {
         MoveChange refused;
         refused.result.message = QStringLiteral("フォルダの一覧からだけ移動できます。");
@@ -319,9 +626,14 @@ MoveChange NaviMessageListModel::moveToFolder(const QList<int> &rows, const QStr
         const int firstRow = listed.at(start), lastRow = listed.at(end - 1);
         beginRemoveRows(QModelIndex(), firstRow, lastRow);
         for (int row = firstRow; row <= lastRow; ++row)
-            if (m_rows.at(row).unopened())
+            if (m_byStoredRow ? m_groups.at(row) == 0 : m_rows.at(row).unopened())
                 --m_unopened;
-        m_rows.remove(firstRow, lastRow - firstRow + 1);
+        if (m_byStoredRow) {
+            m_ids.remove(firstRow, lastRow - firstRow + 1);
+            m_groups.remove(firstRow, lastRow - firstRow + 1);
+        } else {
+            m_rows.remove(firstRow, lastRow - firstRow + 1);
+        }
         endRemoveRows();
         end = start;
     }

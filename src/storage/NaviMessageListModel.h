@@ -11,6 +11,9 @@
 #include <QAbstractTableModel>
 #include <QVector>
 
+#include <deque>
+#include <unordered_map>
+
 #include "storage/NaviMessageTable.h"
 
 class NaviMessageListModel : public QAbstractTableModel
@@ -40,8 +43,19 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // Fills with the messages of one folder of `loginId`; stateIndex 1 (a sent
-    // folder) names column 3 "送信先". Reads only that folder's rows.
+    // folder) names column 3 "送信先". The list holds only the folder's stored
+    // row numbers in display order, with each row's image; the rows' texts
+    // are read when they are shown (a block around the row asked for), and
+    // a sort reads only the column it sorts by.
     void loadFolder(const QString &loginId, const QString &folderId, int stateIndex);
+    // The same, but a folder of many messages is read on a list thread: the
+    // list stays empty until they are in. folderRead follows in either case
+    // (at once for a small folder), unless another fill came first. The sort
+    // to come may be named: on column 0 the rows come in its order already.
+    void loadFolderSoon(const QString &loginId, const QString &folderId, int stateIndex, int sortColumn = -1,
+                        bool descending = false);
+    // A folder is being read on a list thread.
+    bool isReading() const { return m_reading; }
     // Fills with the messages of one auction of `loginId`.
     void loadAuction(const QString &loginId, const QString &auctionId);
     void clear();
@@ -55,7 +69,8 @@ public:
     const QString &auctionId() const { return m_auctionId; }  // auction layout
     int stateIndex() const { return m_stateIndex; }
 
-    const NaviMessageRow &message(int row) const { return m_rows.at(row); }
+    // The row's message: valid until other rows are read.
+    const NaviMessageRow &message(int row) const { return rowAt(row); }
     int iconIndex(int row) const;
     // The row of a message, -1 when it is not listed.
     int findMessage(const QString &auctionId, int number) const;
@@ -77,7 +92,18 @@ public:
     // takes them out of the list (folder layout only).
     MoveChange moveToFolder(const QList<int> &rows, const QString &targetFolderId);
 
+signals:
+    // The rows of loadFolderSoon are in.
+    void folderRead();
+
 private:
+    void beginFolder(const QString &loginId, const QString &folderId, int stateIndex);
+    void showFolder(FolderMessageIds folder);
+    const NaviMessageRow &rowAt(int row) const;
+    void readBlockAround(int row) const;
+    void setGroup(int row, quint8 group);
+    void sortByStoredRow(int column, bool descending);
+    void reorder(const QVector<int> &byPosition);
     void reset(QVector<NaviMessageRow> rows);
     QString cellText(const NaviMessageRow &r, int column) const;
     bool numericColumn(int column) const;
@@ -89,5 +115,15 @@ private:
     QString m_auctionId;
     int m_stateIndex = 0;
     int m_unopened = 0;
-    QVector<NaviMessageRow> m_rows;
+    QVector<NaviMessageRow> m_rows;       // every row, when not a folder read by row number
+
+    // A folder: its stored rows in display order with their image groups
+    // (0 unopened, 1 opened, 2 sent), and the rows read lately.
+    bool m_byStoredRow = false;
+    bool m_reading = false;
+    quint64 m_fill = 0;                       // counts fills: a read overtaken is dropped
+    QVector<qint64> m_ids;
+    QVector<quint8> m_groups;
+    mutable std::unordered_map<qint64, NaviMessageRow> m_read;
+    mutable std::deque<qint64> m_readOrder;   // oldest first
 };

@@ -4,12 +4,15 @@
 #include "storage/BoundQuery.h"
 #include "storage/Database.h"
 #include "storage/DistinctIds.h"
+#include "storage/ReadStatement.h"
 #include "storage/TableNaviFolderMaster.h"
 
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
+#include <unordered_map>
 
 namespace {
 
@@ -90,50 +93,166 @@ QString eachMessage(StateReader &state, QSqlQuery &update, const QVector<NaviMes
 
 NaviMessageTable::NaviMessageTable(const QString &loginId) : m_loginId(loginId) {}
 
-QVector<NaviMessageRow> NaviMessageTable::LoadFolder(const QString &folderId) const
-{
-    // The folder's rows come from T_Navi alone, through its (LoginId,
-    // FolderID) index; titles and seller names are looked up once per auction
-    // and seller afterwards instead of joined in per row.
-    const BoundQuery::Values folder = {{":DATA_FOLDER_ID", folderId}, {":DATA_LOGINID", m_loginId}};
-    const int expected = BoundQuery::Count(
-        QStringLiteral("SELECT COUNT(*) FROM T_Navi WHERE FolderID=:DATA_FOLDER_ID AND LoginId=:DATA_LOGINID"), folder);
-    QSqlQuery q = BoundQuery::Run(QStringLiteral("SELECT Aid,DisplayId,[Number],Subject,Message,WriteDate,RecFlg,UnsealingFlg "
-                                                 "FROM T_Navi WHERE FolderID=:DATA_FOLDER_ID AND LoginId=:DATA_LOGINID"),
-                                  folder);
-    QVector<NaviMessageRow> rows;
-    rows.reserve(expected);
-    DistinctIds aids, sellers;
-    QVector<int> aidOf, sellerOf;  // per row: its auction and seller in aids and sellers
-    aidOf.reserve(expected);
-    sellerOf.reserve(expected);
-    while (q.next()) {
-        rows.append(NaviMessageRow());
-        NaviMessageRow &r = rows.last();
-        r.aid = textAt(q, 0);
-        r.displayId = textAt(q, 1);
-        r.number = q.value(2).toInt();
-        r.subject = textAt(q, 3);
-        r.message = textAt(q, 4);
-        r.writeDate = textAt(q, 5);
-        r.received = q.value(6).toBool();
-        r.opened = q.value(7).toBool();
-        aidOf.append(aids.add(r.aid));
-        sellerOf.append(sellers.add(r.displayId));
-    }
-    q.finish();
+namespace {
 
-    const QVector<QString> titles = aids.texts(
-        QStringLiteral("SELECT Aid,Title FROM T_BidData WHERE LoginId=:DATA_LOGINID"),
-        QStringLiteral("SELECT Aid,Title FROM T_BidData WHERE Aid=:ID AND LoginId=:DATA_LOGINID"), m_loginId);
-    const QVector<QString> names = sellers.texts(QStringLiteral("SELECT Id,Name FROM T_DisplayMaster"),
-                                                 QStringLiteral("SELECT Id,Name FROM T_DisplayMaster WHERE Id=:ID"),
-                                                 QString());
+// The group of a message's image in a folder list: 0 unopened, 1 opened, 2 sent.
+quint8 imageGroup(qint64 received, qint64 opened)
+{
+    return received != 0 ? (opened != 0 ? 1 : 0) : 2;
+}
+
+QVector<QString> titlesOf(const DistinctIds &aids, const QString &loginId)
+{
+    return aids.texts(QStringLiteral("SELECT Aid,Title FROM T_BidData WHERE LoginId=:DATA_LOGINID"),
+                      QStringLiteral("SELECT Aid,Title FROM T_BidData WHERE Aid=:ID AND LoginId=:DATA_LOGINID"), loginId);
+}
+
+QVector<QString> namesOf(const DistinctIds &sellers)
+{
+    return sellers.texts(QStringLiteral("SELECT Id,Name FROM T_DisplayMaster"),
+                         QStringLiteral("SELECT Id,Name FROM T_DisplayMaster WHERE Id=:ID"), QString());
+}
+
+} // namespace
+
+FolderMessageIds ReadFolderIds(const QSqlDatabase &db, const QString &loginId, const QString &folderId, int limit)
+{
+    ReadStatement q(db, QStringLiteral("SELECT rowid,RecFlg,UnsealingFlg FROM T_Navi "
+                                       "WHERE LoginId=:DATA_LOGINID AND FolderID=:DATA_FOLDER_ID"));
+    q.bind(QStringLiteral(":DATA_LOGINID"), loginId);
+    q.bind(QStringLiteral(":DATA_FOLDER_ID"), folderId);
+    std::vector<std::pair<qint64, quint8>> rows;
+    FolderMessageIds out;
+    while (q.next()) {
+        if (limit >= 0 && int(rows.size()) >= limit) {
+            out.complete = false;
+            return out;
+        }
+        rows.emplace_back(q.integer(0), imageGroup(q.integer(1), q.integer(2)));
+    }
+    // The index holds them by image state, each state in stored order: the
+    // runs merged back into stored order.
+    auto runStart = rows.begin();
+    while (runStart != rows.end()) {
+        auto runEnd = std::is_sorted_until(runStart, rows.end());
+        if (runStart != rows.begin())
+            std::inplace_merge(rows.begin(), runStart, runEnd);
+        runStart = runEnd;
+    }
+    out.ids.reserve(qsizetype(rows.size()));
+    out.groups.reserve(qsizetype(rows.size()));
+    for (const auto &[id, group] : rows) {
+        out.ids.append(id);
+        out.groups.append(group);
+    }
+    return out;
+}
+
+FolderMessageIds NaviMessageTable::FolderIds(const QString &folderId, int limit) const
+{
+    return ReadFolderIds(Db::MainConnection(), m_loginId, folderId, limit);
+}
+
+QVector<NaviMessageRow> NaviMessageTable::LoadMessages(const QVector<qint64> &ids) const
+{
+    QVector<NaviMessageRow> rows(ids.size());
+    if (ids.isEmpty())
+        return rows;
+    // The row numbers are ours (integers), written into the statement; the
+    // rows are found by them, not through the login's index ("+").
+    QStringList list;
+    list.reserve(ids.size());
+    for (qint64 id : ids)
+        list.append(QString::number(id));
+    ReadStatement q(Db::MainConnection(),
+                    QStringLiteral("SELECT rowid,Aid,DisplayId,[Number],Subject,Message,WriteDate,RecFlg,UnsealingFlg "
+                                   "FROM T_Navi WHERE rowid IN (%1) AND +LoginId=:DATA_LOGINID")
+                        .arg(list.join(QLatin1Char(','))));
+    q.bind(QStringLiteral(":DATA_LOGINID"), m_loginId);
+    std::unordered_map<qint64, int> at;
+    for (int i = 0; i < ids.size(); ++i)
+        at.emplace(ids.at(i), i);
+    while (q.next()) {
+        const auto found = at.find(q.integer(0));
+        if (found == at.end())
+            continue;
+        NaviMessageRow &r = rows[found->second];
+        r.id = found->first;
+        r.aid = q.text(1);
+        r.displayId = q.text(2);
+        r.number = int(q.integer(3));
+        r.subject = q.text(4);
+        r.message = q.text(5);
+        r.writeDate = q.text(6);
+        r.received = q.integer(7) != 0;
+        r.opened = q.integer(8) != 0;
+    }
+    DistinctIds aids, sellers;
+    QVector<int> aidOf, sellerOf;
+    for (const NaviMessageRow &r : rows) {
+        aidOf.append(r.id ? aids.add(r.aid) : -1);
+        sellerOf.append(r.id ? sellers.add(r.displayId) : -1);
+    }
+    const QVector<QString> titles = titlesOf(aids, m_loginId);
+    const QVector<QString> names = namesOf(sellers);
     for (int i = 0; i < rows.size(); ++i) {
-        rows[i].title = titles.at(aidOf.at(i));
-        rows[i].name = names.at(sellerOf.at(i));
+        if (aidOf.at(i) >= 0)
+            rows[i].title = titles.at(aidOf.at(i));
+        if (sellerOf.at(i) >= 0)
+            rows[i].name = names.at(sellerOf.at(i));
     }
     return rows;
+}
+
+QVector<qint64> NaviMessageTable::FolderColumn(const QString &folderId, int column, QVector<QString> *texts,
+                                               QVector<qint64> *numbers) const
+{
+    static const char *const fields[] = {nullptr, "Aid", "Aid", "DisplayId", "DisplayId", "[Number]",
+                                         "Subject", "Message", "WriteDate"};
+    QVector<qint64> ids;
+    if (column < 1 || column > 8)
+        return ids;
+    ReadStatement q(Db::MainConnection(), QStringLiteral("SELECT rowid,%1 FROM T_Navi "
+                                                         "WHERE LoginId=:DATA_LOGINID AND FolderID=:DATA_FOLDER_ID")
+                                              .arg(QLatin1String(fields[column])));
+    q.bind(QStringLiteral(":DATA_LOGINID"), m_loginId);
+    q.bind(QStringLiteral(":DATA_FOLDER_ID"), folderId);
+    DistinctIds distinct;
+    QVector<int> positions;
+    while (q.next()) {
+        ids.append(q.integer(0));
+        if (column == 5) {
+            numbers->append(q.integer(1));
+            continue;
+        }
+        const QString text = q.text(1);
+        if (column == 2 || column == 4)
+            positions.append(distinct.add(text));
+        else
+            texts->append(text);
+    }
+    if (column == 2 || column == 4) {
+        const QVector<QString> looked = column == 2 ? titlesOf(distinct, m_loginId) : namesOf(distinct);
+        texts->reserve(positions.size());
+        for (int p : positions)
+            texts->append(looked.at(p));
+    }
+    return ids;
+}
+
+QVector<qint64> NaviMessageTable::FolderIdsOf(const QString &folderId, const QString &auctionId, int number) const
+{
+    ReadStatement q(Db::MainConnection(), QStringLiteral("SELECT rowid FROM T_Navi INDEXED BY IX_Navi_AidLogin "
+                                                         "WHERE Aid=:AID AND LoginId=:DATA_LOGINID "
+                                                         "AND FolderID=:DATA_FOLDER_ID AND [Number]=:NUMBER"));
+    q.bind(QStringLiteral(":DATA_LOGINID"), m_loginId);
+    q.bind(QStringLiteral(":DATA_FOLDER_ID"), folderId);
+    q.bind(QStringLiteral(":AID"), auctionId);
+    q.bind(QStringLiteral(":NUMBER"), number);
+    QVector<qint64> ids;
+    while (q.next())
+        ids.append(q.integer(0));
+    return ids;
 }
 
 QVector<NaviMessageRow> NaviMessageTable::LoadAuction(const QString &auctionId) const
@@ -157,6 +276,7 @@ QVector<NaviMessageRow> NaviMessageTable::LoadAuction(const QString &auctionId) 
 QHash<QString, int> NaviMessageTable::UnopenedByFolder() const
 {
     QSqlQuery q = BoundQuery::Run(QStringLiteral("SELECT FolderID,COUNT(FolderID) AS CntUnsealing FROM T_Navi "
+                                                 "INDEXED BY IX_Navi_Unopened "
                                                  "WHERE LoginId=:DATA_LOGINID AND UnsealingFlg=0 AND RecFlg=1 "
                                                  "GROUP BY FolderID"),
                                   {{":DATA_LOGINID", m_loginId}});
@@ -169,7 +289,8 @@ QHash<QString, int> NaviMessageTable::UnopenedByFolder() const
 int NaviMessageTable::UnopenedTotal() const
 {
     return BoundQuery::Count(
-        QStringLiteral("SELECT COUNT(*) FROM T_Navi WHERE LoginId=:DATA_LOGINID AND UnsealingFlg=0 AND RecFlg=1"),
+        QStringLiteral("SELECT COUNT(*) FROM T_Navi INDEXED BY IX_Navi_Unopened "
+                       "WHERE LoginId=:DATA_LOGINID AND UnsealingFlg=0 AND RecFlg=1"),
         {{":DATA_LOGINID", m_loginId}});
 }
 

@@ -32,10 +32,24 @@ struct NaviMessageRow
     QString writeDate;
     bool received = false;
     bool opened = false;
+    qint64 id = 0;      // the stored row (folder lists read their rows by it)
 
     bool unopened() const { return received && !opened; }
     NaviMessageKey key() const { return {aid, number}; }
 };
+
+// The messages of a folder by stored row, in stored order, each with the
+// group its image puts it in: 0 unopened, 1 opened, 2 sent.
+struct FolderMessageIds
+{
+    QVector<qint64> ids;
+    QVector<quint8> groups;
+    bool complete = true;   // false: the folder holds more than the limit asked for (no rows)
+};
+class QSqlDatabase;
+// The same on another connection (a list thread's).
+FolderMessageIds ReadFolderIds(const QSqlDatabase &db, const QString &loginId, const QString &folderId,
+                               int limit = -1);
 
 struct AuctionNaviCount
 {
@@ -64,9 +78,21 @@ public:
 
     const QString &loginId() const { return m_loginId; }
 
-    // The messages filed in one folder, with the auction title and the
-    // seller's name, in stored order.
-    QVector<NaviMessageRow> LoadFolder(const QString &folderId) const;
+    // The messages of one folder by stored row, read from the folder index
+    // alone (no message is read); none when there are more than `limit`.
+    FolderMessageIds FolderIds(const QString &folderId, int limit = -1) const;
+    // The rows of stored messages as a folder list shows them, in the order of
+    // `ids`. A message no longer stored comes back with id 0 and no texts.
+    QVector<NaviMessageRow> LoadMessages(const QVector<qint64> &ids) const;
+    // Per stored row of one folder, in stored order: the text a folder list
+    // shows in `column` (1 auction ID, 2 title, 3 other party, 4 name,
+    // 6 subject, 7 message, 8 posting time), or the message number (column 5)
+    // in `numbers`.
+    QVector<qint64> FolderColumn(const QString &folderId, int column, QVector<QString> *texts,
+                                 QVector<qint64> *numbers) const;
+    // The stored rows of one message of a folder (more than one only where a
+    // message is stored twice).
+    QVector<qint64> FolderIdsOf(const QString &folderId, const QString &auctionId, int number) const;
     // The messages of one auction, in stored order.
     QVector<NaviMessageRow> LoadAuction(const QString &auctionId) const;
 

@@ -2,6 +2,7 @@
 
 #include "storage/BoundQuery.h"
 #include "storage/Database.h"
+#include "storage/IniFile.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -40,6 +41,31 @@ StoreResult Run(const std::function<QString(StoreResult &)> &body)
     }
     db.rollback();
     return StoreResult{false, 0, refusal + QStringLiteral("\n何も変更していません。")};
+}
+
+StoreResult RunWithSettings(const std::function<QString(StoreResult &)> &body)
+{
+    IniFile::Batch batch;
+    bool placed = false;
+    StoreResult result = Run([&](StoreResult &r) {
+        const QString refusal = body(r);
+        if (!refusal.isEmpty())
+            return refusal;
+        QString error;
+        if (!batch.Prepare(&error) || !batch.CommitUndoable(&error))
+            return error;
+        placed = true;
+        return QString();
+    });
+    if (result.ok) {
+        batch.Settle(true);
+        return result;
+    }
+    QString notBack;
+    if (placed && !batch.Settle(false, &notBack))
+        result.message += QLatin1Char('\n') + notBack;
+    batch.Discard();
+    return result;
 }
 
 StoreResult RunStatement(const QString &sql, std::initializer_list<std::pair<const char *, QVariant>> values)

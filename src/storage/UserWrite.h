@@ -38,6 +38,13 @@ namespace UserWrite {
 // The body must not process GUI events.
 StoreResult Run(const std::function<QString(StoreResult &)> &body);
 
+// Run() together with one replacement of setting.ini: the keys `body` writes
+// through IniFile reach the file in the same step as its rows. The new file is
+// written whole first and put in place just before the commit; a failure of
+// either (a full disk, a file that cannot be replaced, a commit refused)
+// leaves the rows and the file as they were, and the message says so.
+StoreResult RunWithSettings(const std::function<QString(StoreResult &)> &body);
+
 // One statement (BoundQuery::Run) as its own transaction; rows counts what it wrote.
 StoreResult RunStatement(const QString &sql, std::initializer_list<std::pair<const char *, QVariant>> values);
 

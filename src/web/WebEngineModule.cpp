@@ -4,14 +4,16 @@
 #include "site/WebModule.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QPointer>
 #include <QStringList>
+
+#include <functional>
 #include <QTimer>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
@@ -86,10 +88,23 @@ QWebEngineProfile *sharedProfile()
 class EnginePage : public QWebEnginePage
 {
 public:
-    EnginePage(WebPage::Kind kind, WebPage *owner) : QWebEnginePage(sharedProfile()), m_kind(kind), m_owner(owner) {}
+    EnginePage(WebPage::Kind kind, WebPage *owner) : QWebEnginePage(sharedProfile()), m_kind(kind), m_owner(owner)
+    {
+        // Addresses the engine does not show itself (a mail address, another
+        // program's scheme) come to acceptNavigationRequest() too, and the
+        // engine hands them to the desktop only when it says yes.
+        if (kind == WebPage::Kind::Browsing)
+            settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
+    }
     bool silent = false;
 
 protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (m_kind == WebPage::Kind::Browsing && isMainFrame && !accepts(url))
+            return false;
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
     void javaScriptAlert(const QUrl &origin, const QString &msg) override
     {
         if (m_kind == WebPage::Kind::Login && !silent)
@@ -128,31 +143,56 @@ protected:
 private:
     bool quiet() const { return m_kind == WebPage::Kind::Posting || (m_kind == WebPage::Kind::Login && silent); }
 
-    // A page that never shows: its first address is loaded in this page
-    // instead, and anything that is no page (a mail address) goes to the
-    // desktop.
-    QWebEnginePage *relay()
+    // The owner decides; without a rule only web pages load.
+    bool accepts(const QUrl &url) const
     {
-        auto *relay = new QWebEnginePage(profile(), this);
-        QPointer<EnginePage> self(this);
-        connect(relay, &QWebEnginePage::urlChanged, this, [self, relay](const QUrl &url) {
-            if (url.isEmpty() || !self)
-                return;
-            relay->disconnect();
-            relay->deleteLater();
-            static const QStringList pages = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
-                                              QStringLiteral("about"), QStringLiteral("data")};
-            if (pages.contains(url.scheme()))
-                self->load(url);
-            else
-                QDesktopServices::openUrl(url);
-        });
-        return relay;
+        if (m_owner->AcceptAddress)
+            return m_owner->AcceptAddress(url);
+        return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
     }
+
+    // A page that never shows: the first address asked of it is loaded in
+    // this page instead, when the owner accepts it.
+    QWebEnginePage *relay();
 
     WebPage::Kind m_kind;
     WebPage *m_owner;
 };
+
+// The page a "new window" gets in a browsing page: it loads nothing itself
+// and passes its first real address on to the page that asked for it.
+class RelayPage : public QWebEnginePage
+{
+public:
+    RelayPage(QWebEngineProfile *profile, EnginePage *target, std::function<void(const QUrl &)> pass)
+        : QWebEnginePage(profile, target), m_pass(std::move(pass))
+    {
+        settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
+    {
+        if (!isMainFrame || url.isEmpty() || url == QUrl(QStringLiteral("about:blank")) || m_passed)
+            return false;
+        m_passed = true;
+        QTimer::singleShot(0, parent(), [pass = m_pass, url] { pass(url); });
+        deleteLater();
+        return false;
+    }
+
+private:
+    std::function<void(const QUrl &)> m_pass;
+    bool m_passed = false;
+};
+
+QWebEnginePage *EnginePage::relay()
+{
+    return new RelayPage(profile(), this, [this](const QUrl &url) {
+        if (accepts(url))
+            load(url);
+    });
+}
 
 class Page : public WebPage
 {
@@ -212,6 +252,7 @@ class Module : public WebModule
 {
 public:
     std::unique_ptr<WebPage> CreatePage(WebPage::Kind kind) override { return std::make_unique<Page>(kind); }
+    void PrepareProfile() override { sharedProfile(); }
 };
 
 } // namespace

@@ -108,6 +108,13 @@ private slots:
         QTest::newRow("tab") << "a\tb" << "\"a\tb\"";
         QTest::newRow("line break") << "a\r\nb" << "\"a\r\nb\"";
         QTest::newRow("control char") << QString(QChar(1)) << QString("\"") + QChar(1) + "\"";
+        // What a spreadsheet would run as a formula is written as text.
+        QTest::newRow("formula") << "=HYPERLINK(\"http://x\",\"y\")" << "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"";
+        QTest::newRow("plus") << "+81 3" << "\"'+81 3\"";
+        QTest::newRow("minus") << "-1" << "\"'-1\"";
+        QTest::newRow("at") << "@SUM(A1)" << "\"'@SUM(A1)\"";
+        QTest::newRow("sign inside") << "a=b-c" << "a=b-c";
+        QTest::newRow("full-width equals") << "＝1" << "＝1";
     }
     void csvField()
     {

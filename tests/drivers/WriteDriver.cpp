@@ -1,4 +1,4 @@
-// tessaly-writedriver merge|navi|settings|settings-rows|ini-batch|open FOLDER [--fsize-limit BYTES]
+// tessaly-writedriver merge|navi|settings|settings-rows|ini-batch|backup|open FOLDER [--fsize-limit BYTES]
 // Makes one write of WriteScenarios.h in the data folder FOLDER (which holds
 // the state before it): prints "WRITING" just before the write starts and
 // "RESULT ok" or "RESULT fail <message>" after it. With --fsize-limit no file
@@ -17,8 +17,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 3 || !(WriteScenario::Names() + QStringList{QStringLiteral("settings-rows"), QStringLiteral("ini-batch")}).contains(args.at(1))) {
-        std::fprintf(stderr, "usage: tessaly-writedriver merge|navi|settings|settings-rows|ini-batch|open FOLDER [--fsize-limit BYTES]\n");
+    if (args.size() < 3 || !(WriteScenario::Names() + QStringList{QStringLiteral("settings-rows"), QStringLiteral("ini-batch"), QStringLiteral("backup")}).contains(args.at(1))) {
+        std::fprintf(stderr, "usage: tessaly-writedriver merge|navi|settings|settings-rows|ini-batch|backup|open FOLDER [--fsize-limit BYTES]\n");
         return 2;
     }
     const QString scenario = args.at(1);

@@ -8,6 +8,7 @@
 #include "jobs/BidMerge.h"
 #include "jobs/NaviStore.h"
 #include "site/SettingsSave.h"
+#include "storage/Backup.h"
 #include "storage/Database.h"
 #include "storage/IniFile.h"
 #include "storage/PersonalDataTable.h"
@@ -22,10 +23,20 @@ namespace WriteScenario {
 
 inline const QString Login = QStringLiteral("buyer_1");
 
+// The settings dialog's OK; without logins to save no keyring is asked and
+// the answer comes at once.
+inline SettingsSave::Result SaveSettings(const SettingsSave::Input &in)
+{
+    SettingsSave::Result result{false, QStringLiteral("no answer")};
+    SettingsSave::Start(in, nullptr, [&result](const SettingsSave::Result &r) { result = r; });
+    return result;
+}
+
 // The writes interrupted by kills. The full-disk test adds "settings-rows",
 // the settings dialog's OK with little for setting.ini and much for the
 // database, and "ini-batch", a group of keys written to setting.ini at once
-// (the window state at close).
+// (the window state at close). The backup test (tst_backupfaults) uses
+// "backup": a copy into the backup folder, which already holds two.
 inline QStringList Names()
 {
     return {QStringLiteral("merge"), QStringLiteral("navi"), QStringLiteral("settings"), QStringLiteral("open")};
@@ -102,6 +113,18 @@ inline SettingsSave::Input DialogInput(const SettingOptions &asRead)
     return in;
 }
 
+// A copy of the data folder that is the working directory into its backup
+// folder.
+inline Backup::TakeInput BackupInput()
+{
+    Backup::TakeInput in;
+    in.databasePath = Tessaly::DatabaseFilePath();
+    in.settingsPath = Tessaly::SettingFilePath();
+    in.folder = Backup::DefaultFolder();
+    in.kind = Backup::Kind::Manual;
+    return in;
+}
+
 // The state before the write, in the data folder that is the working
 // directory; the main database is open afterwards (except for "open").
 inline bool PrepareBefore(const QString &scenario, QString *error)
@@ -123,6 +146,20 @@ inline bool PrepareBefore(const QString &scenario, QString *error)
         *error = r.ErrorText;
         return r.Ok;
     }
+    if (scenario == QLatin1String("backup")) {
+        if (!BidMerge::MergeFull(Login, WonList(0, 1500), {}).Ok || !NaviStore::Store(Login, NaviMessages(150, 4, 1)).Ok)
+            return false;
+        for (int daysAgo : {2, 1}) {
+            Backup::TakeInput in = BackupInput();
+            in.now = QDateTime::currentDateTime().addDays(-daysAgo);
+            const Backup::TakeResult r = Backup::Take(in);
+            if (!r.ok) {
+                *error = r.message;
+                return false;
+            }
+        }
+        return true;
+    }
     if (scenario.startsWith(QLatin1String("settings")) || scenario == QLatin1String("ini-batch")) {
         IniFile ini;
         SettingOptions options;
@@ -130,7 +167,7 @@ inline bool PrepareBefore(const QString &scenario, QString *error)
         SettingsSave::Input in;
         in.options = options;
         in.personal.name = QStringLiteral("旧 名前");
-        const SettingsSave::Result r = SettingsSave::Save(in);
+        const SettingsSave::Result r = SaveSettings(in);
         *error = r.message;
         return r.ok;
     }
@@ -169,7 +206,13 @@ inline std::function<QString()> Write(const QString &scenario)
             in.personal.address1 = QStringLiteral("東京都渋谷区神宮前1-2-3 ").repeated(2000);
         }
         return [in, asRead] {
-            const SettingsSave::Result r = SettingsSave::Save(in);
+            const SettingsSave::Result r = SaveSettings(in);
+            return r.ok ? QString() : r.message;
+        };
+    }
+    if (scenario == QLatin1String("backup")) {
+        return [] {
+            const Backup::TakeResult r = Backup::Take(BackupInput());
             return r.ok ? QString() : r.message;
         };
     }

@@ -7,6 +7,7 @@
 #include "WriteScenarios.h"
 
 #include <QCryptographicHash>
+#include <QRandomGenerator>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +15,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 namespace InterruptedWrite {
 
@@ -148,6 +153,78 @@ inline QString driverResult(QProcess &driver)
     if (result.startsWith(QLatin1String("fail ")))
         result = result.mid(5);
     return result;
+}
+
+// The rounds of kills a test makes and the seed of their randomness
+// (TESSALY_KILL_ROUNDS, TESSALY_KILL_SEED repeats the kills of an earlier run).
+inline int killRounds()
+{
+    const int asked = qEnvironmentVariableIntValue("TESSALY_KILL_ROUNDS");
+    return asked > 0 ? asked : 8;
+}
+inline quint32 killSeed()
+{
+    return qEnvironmentVariableIsSet("TESSALY_KILL_SEED") ? quint32(qEnvironmentVariableIntValue("TESSALY_KILL_SEED"))
+                                                          : QRandomGenerator::system()->generate();
+}
+
+// The driver on `folder`, killed once it has written for a moment drawn
+// from 0 to 1.2 times `driverMs` (anywhere in the write, and a little past
+// its end). *how says when; true when the kill found it still running.
+inline bool killAtRandomMoment(const QString &scenario, const QString &folder, qint64 driverMs,
+                               QRandomGenerator &random, QString *how)
+{
+    QProcess driver;
+    if (!startDriver(driver, scenario, folder)) {
+        *how = QStringLiteral("the driver did not start");
+        return false;
+    }
+    const qint64 delayUs = qint64(random.bounded(double(driverMs) * 1200.0));
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+    ::kill(pid_t(driver.processId()), SIGKILL);
+    driver.waitForFinished(20000);
+    *how = QStringLiteral("killed %1 us into the write").arg(delayUs);
+    return driver.exitStatus() == QProcess::CrashExit;
+}
+
+// The environment that preloads the kill shim into the driver.
+inline QProcessEnvironment shimEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TESSALY_KILLSHIM_LIB));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0:detect_leaks=0"));
+    return env;
+}
+
+// How many steps on the disk the whole write on `folder` takes (it is done);
+// 0, with the driver's words in *result, when it did not end with "ok".
+inline int countDiskSteps(const QString &scenario, const QString &folder, QString *result)
+{
+    QProcess counting;
+    QProcessEnvironment env = shimEnvironment();
+    env.insert(QStringLiteral("TESSALY_COUNT_IO"), QStringLiteral("1"));
+    counting.setProcessEnvironment(env);
+    if (!startDriver(counting, scenario, folder)) {
+        *result = QStringLiteral("the driver did not start");
+        return 0;
+    }
+    *result = driverResult(counting);
+    const QString counted = QString::fromUtf8(counting.readAllStandardError());
+    return *result == QLatin1String("ok") ? counted.section(QStringLiteral("IO "), 1, 1).trimmed().toInt() : 0;
+}
+
+// The driver on `folder`, killed at its `step`-th step on the disk (a write
+// there cut short); true when it died there.
+inline bool killAtDiskStep(const QString &scenario, const QString &folder, int step)
+{
+    QProcess driver;
+    QProcessEnvironment env = shimEnvironment();
+    env.insert(QStringLiteral("TESSALY_KILL_AT_IO"), QString::number(step));
+    driver.setProcessEnvironment(env);
+    if (!startDriver(driver, scenario, folder))
+        return false;
+    driver.waitForFinished(60000);
+    return driver.exitStatus() == QProcess::CrashExit;
 }
 
 } // namespace InterruptedWrite

@@ -1,6 +1,6 @@
 // The version check: what a "version.txt" announces, what is offered against
-// this program's versions, the settings' database version written back in its
-// shortest form, and the update folder played by the site double (newer,
+// this program's versions, the layout version in use recorded in the
+// settings, and the update folder played by the site double (newer,
 // without asking, no answer, an answer too large, garbage).
 #include "SiteDouble.h"
 #include "core/EventWait.h"
@@ -115,28 +115,30 @@ private slots:
         QCOMPARE(check.MdbUpdateAvailable(), mdb);
     }
 
-    void databaseVersionWrittenInShortestForm_data()
+    // "MdbVersion" records the layout version in use; a key that says so
+    // already is left alone.
+    void layoutVersionRecorded_data()
     {
         QTest::addColumn<QString>("stored");   // "<none>": no key
-        QTest::addColumn<double>("version");
-        QTest::addColumn<QString>("written");
-        QTest::newRow("missing") << "<none>" << 1.0 << "1";
-        QTest::newRow("trailing zeros") << "1.00" << 1.0 << "1";
-        QTest::newRow("fraction") << "2.50" << 2.5 << "2.5";
-        QTest::newRow("already short") << "3" << 3.0 << "3";
-        QTest::newRow("not a number") << "abc" << 1.0 << "1";
+        QTest::addColumn<bool>("written");
+        QTest::newRow("missing") << "<none>" << true;
+        QTest::newRow("the old default") << "1.00" << true;
+        QTest::newRow("not a number") << "abc" << true;
+        QTest::newRow("already the layout") << "4" << false;
     }
-    void databaseVersionWrittenInShortestForm()
+    void layoutVersionRecorded()
     {
         QFETCH(QString, stored);
-        QFETCH(double, version);
-        QFETCH(QString, written);
+        QFETCH(bool, written);
         const QString path = m_dir.filePath(QStringLiteral("%1.ini").arg(QString::fromLatin1(QTest::currentDataTag())));
         IniFile ini(path);
         if (stored != QLatin1String("<none>"))
             ini.WriteString(QStringLiteral("Version"), QStringLiteral("MdbVersion"), stored);
-        QCOMPARE(CheckVersion::NormaliseMdbVersion(ini), version);
-        QCOMPARE(ini.ReadString(QStringLiteral("Version"), QStringLiteral("MdbVersion"), QStringLiteral("<none>")), written);
+        const int replaced = IniFile::ReplaceCount();
+        CheckVersion::RecordLayoutVersion(ini, 4);
+        QCOMPARE(ini.ReadString(QStringLiteral("Version"), QStringLiteral("MdbVersion"), QStringLiteral("<none>")),
+                 QStringLiteral("4"));
+        QCOMPARE(IniFile::ReplaceCount(), replaced + (written ? 1 : 0));
     }
 
     void updateFolderOfTheDouble_data()

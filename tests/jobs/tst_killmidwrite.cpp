@@ -11,12 +11,7 @@
 // `fuzz` target); TESSALY_KILL_SEED repeats the kills of an earlier run.
 #include "InterruptedWrite.h"
 
-#include <QRandomGenerator>
 #include <QtTest>
-
-#include <chrono>
-#include <csignal>
-#include <thread>
 
 using namespace InterruptedWrite;
 
@@ -68,10 +63,8 @@ private slots:
         const qint64 driverMs = qMax<qint64>(clock.elapsed(), 1);
         QVERIFY(read(round) == after);
 
-        const int rounds = qMax(1, qEnvironmentVariableIntValue("TESSALY_KILL_ROUNDS") > 0
-                                       ? qEnvironmentVariableIntValue("TESSALY_KILL_ROUNDS") : 8);
-        const quint32 seed = qEnvironmentVariableIsSet("TESSALY_KILL_SEED")
-            ? quint32(qEnvironmentVariableIntValue("TESSALY_KILL_SEED")) : QRandomGenerator::system()->generate();
+        const int rounds = killRounds();
+        const quint32 seed = killSeed();
         QRandomGenerator random(seed);
         int leftBefore = 0, leftAfter = 0, killedWriting = 0;
         // Checks the folder a killed driver left; `how` says where it died.
@@ -90,33 +83,19 @@ private slots:
         // Random moments: anywhere in the write, and a little past its end.
         for (int r = 0; r < rounds; ++r) {
             copyFolder(beforeDir, round);
-            QProcess driver;
-            QVERIFY(startDriver(driver, scenario, round));
-            const qint64 delayUs = qint64(random.bounded(double(driverMs) * 1200.0));
-            std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
-            ::kill(pid_t(driver.processId()), SIGKILL);
-            driver.waitForFinished(20000);
-            if (driver.exitStatus() == QProcess::CrashExit)
+            QString how;
+            if (killAtRandomMoment(scenario, round, driverMs, random, &how))
                 ++killedWriting;
-            check(QStringLiteral("killed %1 us into the write").arg(delayUs));
+            check(how);
             if (QTest::currentTestFailed())
                 return;
         }
 
         // Steps on the disk: how many the whole write takes, then a kill at
         // a chosen one (every one of them, up to a hundred).
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TESSALY_KILLSHIM_LIB));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0:detect_leaks=0"));
         copyFolder(beforeDir, round);
-        QProcess counting;
-        QProcessEnvironment countEnv = env;
-        countEnv.insert(QStringLiteral("TESSALY_COUNT_IO"), QStringLiteral("1"));
-        counting.setProcessEnvironment(countEnv);
-        QVERIFY(startDriver(counting, scenario, round));
-        QCOMPARE(driverResult(counting), QStringLiteral("ok"));
-        const QString counted = QString::fromUtf8(counting.readAllStandardError());
-        const int steps = counted.section(QStringLiteral("IO "), 1, 1).trimmed().toInt();
+        QString counted;
+        const int steps = countDiskSteps(scenario, round, &counted);
         QVERIFY2(steps > 0, qPrintable(counted));
         QVERIFY(read(round) == after);
         QList<int> chosen;
@@ -130,13 +109,7 @@ private slots:
         }
         for (int k : std::as_const(chosen)) {
             copyFolder(beforeDir, round);
-            QProcess driver;
-            QProcessEnvironment killEnv = env;
-            killEnv.insert(QStringLiteral("TESSALY_KILL_AT_IO"), QString::number(k));
-            driver.setProcessEnvironment(killEnv);
-            QVERIFY(startDriver(driver, scenario, round));
-            driver.waitForFinished(60000);
-            QCOMPARE(driver.exitStatus(), QProcess::CrashExit);
+            QVERIFY(killAtDiskStep(scenario, round, k));
             ++killedWriting;
             check(QStringLiteral("killed at step %1 of %2 on the disk").arg(k).arg(steps));
             if (QTest::currentTestFailed())

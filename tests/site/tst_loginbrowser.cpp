@@ -7,11 +7,14 @@
 #include "site/Endpoints.h"
 #include "site/HtmlYahoo.h"
 #include "site/LoginBrowser.h"
+#include "site/WebEngine.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,6 +56,28 @@ private slots:
         QVERIFY(m_site.writeSiteKeys(Tessaly::SettingFilePath()));
         m_browser = new LoginBrowser(this);
         m_browser->SetSilent(true);
+    }
+
+    // First (the engine is loaded once per process): the first page brings
+    // the engine up in steps, not inside the call, and the window's event
+    // loop turns between them; the page then loads as usual.
+    void firstPageLeavesTheWindowAnswering()
+    {
+        QVERIFY(!WebEngine::Loaded());
+        int turns = 0;
+        QTimer turn;
+        turn.setInterval(0);
+        connect(&turn, &QTimer::timeout, this, [&turns] { ++turns; });
+        turn.start();
+        QSignalSpy loaded(m_browser, &LoginBrowser::loaded);
+        m_browser->Navigate(QUrl(Endpoints::LoginPageUrl()));
+        QVERIFY(!WebEngine::Loaded());
+        QVERIFY(m_browser->Navigating());
+        const int before = turns;
+        QTRY_VERIFY_WITH_TIMEOUT(WebEngine::Loaded(), 30000);
+        QVERIFY2(turns > before, "the engine came up without the event loop turning");
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 30000);
+        QCOMPARE(loaded.first().first().toBool(), true);
     }
 
     void loginSharesTheSessionWithPageRequests_data()

@@ -3,6 +3,7 @@
 // a rename moves the keyring entry and a delete removes it; a keyring that
 // refuses leaves the keyring, the database and setting.ini as they were; with
 // no keyring the passwords are kept for this run.
+#include "FailingRename.h"
 #include "KeyringEntry.h"
 #include "core/Constants.h"
 #include "site/LoginRegistration.h"
@@ -17,6 +18,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -51,6 +54,17 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Saves as the dialog's OK does and waits for the outcome.
+SettingsSave::Result saveAndWait(const SettingsSave::Input &input)
+{
+    QObject context;
+    std::optional<SettingsSave::Result> result;
+    SettingsSave::Start(input, &context, [&](const SettingsSave::Result &r) { result = r; });
+    if (!QTest::qWaitFor([&] { return result.has_value(); }, 60000))
+        return {false, QStringLiteral("no answer")};
+    return *result;
+}
+
 } // namespace
 
 namespace QTest {
@@ -78,7 +92,7 @@ class TestLoginRegistration : public QObject
         input.options.Read(ini, false);
         input.asRead = &input.options;
         input.logins = &logins;
-        return SettingsSave::Save(input);
+        return saveAndWait(input);
     }
 
     void forget(const QStringList &names)
@@ -209,7 +223,7 @@ private slots:
         input.asRead = &input.options;
         input.personal.name = QStringLiteral("山田");
         input.logins = &logins;
-        const SettingsSave::Result r = SettingsSave::Save(input);
+        const SettingsSave::Result r = saveAndWait(input);
         PasswordStore::SimulateRefusalFor(QString());
 
         QVERIFY(!r.ok);
@@ -222,6 +236,89 @@ private slots:
         QCOMPARE(PersonalDataTable::Read().name, QString());
         QCOMPARE(fileBytes(Tessaly::SettingFilePath()), iniBefore);
         QCOMPARE(IniFile::ReplaceCount(), replaced);
+    }
+
+    // The last steps of a save fail: setting.ini cannot be read (a folder
+    // stands in its way), its final rename fails, or the commit of the rows
+    // is refused after the file was replaced. The keyring, the rows and
+    // setting.ini stay as they were, and no file of the attempt is left.
+    void failedLastStepLeavesEverythingAsItWas_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("setting.ini cannot be read") << "unreadable";
+        QTest::newRow("setting.ini cannot be replaced") << "rename";
+        QTest::newRow("the commit is refused") << "commit";
+    }
+    void failedLastStepLeavesEverythingAsItWas()
+    {
+        QFETCH(QString, failure);
+        const bool fileBlocked = failure == QLatin1String("unreadable");
+        {
+            LoginRegistration first;
+            first.Load({});
+            first.Register(id("buyer"), QStringLiteral("old-pw"));
+            QVERIFY(save(first).ok);
+        }
+        const QString ini = Tessaly::SettingFilePath();
+        const QList<Row> rowsBefore = storedRows();
+        const QString personalBefore = PersonalDataTable::Read().name;
+        const QByteArray iniBefore = fileBytes(ini);
+        const QStringList filesBefore = QDir(m_home.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+
+        LoginRegistration logins;
+        logins.Load({});
+        QVERIFY(logins.Register(id("buyer"), QStringLiteral("new-pw")).isEmpty());
+        QVERIFY(logins.Register(id("zeta"), QStringLiteral("zeta-pw")).isEmpty());
+        SettingsSave::Input input;
+        IniFile settings;
+        input.options.Read(settings, false);
+        input.options.values.TaskTray = !input.options.values.TaskTray;
+        input.asRead = &input.options;
+        input.personal.name = QStringLiteral("山田");
+        input.logins = &logins;
+
+        const QString blocked = ini + QStringLiteral(".kept");
+        if (fileBlocked) {
+            QVERIFY(QFile::rename(ini, blocked));
+            QVERIFY(QDir().mkpath(ini + QStringLiteral("/inside")));
+        } else if (failure == QLatin1String("rename")) {
+            FailingRename::target() = "/setting.ini";
+        } else {
+            // A rule the commit checks: a stored personal row needs a partner
+            // row that never comes.
+            for (const char *sql : {"PRAGMA foreign_keys=ON", "CREATE TEMP TABLE Partner(Id INTEGER PRIMARY KEY)",
+                                    "CREATE TEMP TABLE Needs(PartnerId REFERENCES Partner(Id) DEFERRABLE INITIALLY DEFERRED)",
+                                    "CREATE TEMP TRIGGER NeedsPartner AFTER INSERT ON main.T_PersonalData "
+                                    "BEGIN INSERT INTO Needs VALUES(1); END"}) {
+                QSqlQuery q = Db::CreateQuery(QString::fromLatin1(sql));
+                Db::Exec(q);
+            }
+        }
+        const SettingsSave::Result r = saveAndWait(input);
+        FailingRename::target() = nullptr;
+        if (fileBlocked) {
+            QVERIFY(QDir(ini).removeRecursively());
+            QVERIFY(QFile::rename(blocked, ini));
+        } else if (failure == QLatin1String("commit")) {
+            for (const char *sql : {"DROP TRIGGER temp.NeedsPartner", "DROP TABLE temp.Needs", "DROP TABLE temp.Partner",
+                                    "PRAGMA foreign_keys=OFF"}) {
+                QSqlQuery q = Db::CreateQuery(QString::fromLatin1(sql));
+                Db::Exec(q);
+            }
+        }
+
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.contains(QStringLiteral("何も変更していません")), qPrintable(r.message));
+        // The message names the file that failed.
+        QVERIFY2(r.message.contains(failure == QLatin1String("commit") ? QStringLiteral("データベース") : ini),
+                 qPrintable(r.message));
+        PasswordStore::ClearSession();
+        QCOMPARE(keyring(id("buyer")), QStringLiteral("old-pw"));
+        QCOMPARE(keyring(id("zeta")), QStringLiteral("<none>"));
+        QCOMPARE(storedRows(), rowsBefore);
+        QCOMPARE(PersonalDataTable::Read().name, personalBefore);
+        QCOMPARE(fileBytes(ini), iniBefore);
+        QCOMPARE(QDir(m_home.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), filesBefore);
     }
 
     // Last: the store stays without a keyring from here on.

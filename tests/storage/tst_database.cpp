@@ -246,6 +246,32 @@ private slots:
         QCOMPARE(countOf("SELECT COUNT(*) FROM T_NaviCount"), 2);
     }
 
+    // A file of the fourth layout gets the folder index that carries each
+    // message's image state in place of the plain folder index; the folder
+    // read goes through it alone, and its rows are kept.
+    void fourthLayoutGetsTheFolderStateIndex()
+    {
+        QString error;
+        QVERIFY2(Db::OpenMainDatabase(m_path, &error), qPrintable(error));
+        execSql("INSERT INTO T_Navi (Aid, \"Number\", RecFlg, UnsealingFlg, FolderID, LoginId) VALUES ('u1', 1, 1, 0, '000', 'me')");
+        execSql("INSERT INTO T_Navi (Aid, \"Number\", RecFlg, UnsealingFlg, FolderID, LoginId) VALUES ('u1', 2, 0, 0, '001', 'me')");
+        Db::CloseMainDatabase();
+        rawExec(m_path, {"DROP INDEX IX_Navi_LoginFolderState",
+                         "CREATE INDEX IX_Navi_LoginFolder ON T_Navi (LoginId, FolderID)", "PRAGMA user_version = 4"});
+
+        QVERIFY2(Db::OpenMainDatabase(m_path, &error), qPrintable(error));
+        QCOMPARE(countOf("PRAGMA user_version"), Db::CurrentLayoutVersion());
+        QCOMPARE(countOf("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='IX_Navi_LoginFolderState'"), 1);
+        QCOMPARE(countOf("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='IX_Navi_LoginFolder'"), 0);
+        QCOMPARE(countOf("SELECT COUNT(*) FROM T_Navi"), 2);
+        QSqlQuery plan = Db::CreateQuery("EXPLAIN QUERY PLAN SELECT rowid, RecFlg, UnsealingFlg FROM T_Navi "
+                                         "WHERE LoginId='me' AND FolderID='000'");
+        Db::Exec(plan);
+        QVERIFY(plan.next());
+        QVERIFY2(plan.value(3).toString().contains(QStringLiteral("COVERING INDEX IX_Navi_LoginFolderState")),
+                 qPrintable(plan.value(3).toString()));
+    }
+
     // Whatever is done to the messages (stored, opened, moved to another
     // auction or login, deleted), the kept counts equal a fresh count.
     void keptMessageCountsFollowEveryChange()

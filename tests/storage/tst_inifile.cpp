@@ -1,3 +1,4 @@
+#include "FailingRename.h"
 #include "core/Cp932.h"
 #include "storage/IniFile.h"
 
@@ -218,6 +219,64 @@ private slots:
         // A batch without writes leaves the file alone.
         { IniFile::Batch idle(m_path); }
         QCOMPARE(IniFile::ReplaceCount(), replaced + 1);
+    }
+
+    // A batch whose replacement failed (the user is told nothing was saved)
+    // holds nothing any more: its end, once the disk would take it, writes
+    // nothing either.
+    void failedReplacementIsNotWrittenLater()
+    {
+        givenFile("[Main]\nA=1\n");
+        const QByteArray before = fileBytes(m_path);
+        {
+            IniFile::Batch batch(m_path);
+            IniFile(m_path).WriteInteger("Main", "A", 2);
+            FailingRename::target() = ".ini";
+            QString error;
+            const bool committed = batch.Commit(&error);
+            FailingRename::target() = nullptr;
+            QVERIFY(!committed);
+            QVERIFY2(error.contains(m_path), qPrintable(error));
+            QCOMPARE(fileBytes(m_path), before);
+        }
+        QCOMPARE(fileBytes(m_path), before);
+        QVERIFY(!QFile::exists(m_path + ".new"));
+    }
+
+    // A replacement that can be taken back: kept, the new file stays; taken
+    // back, the old bytes (or no file, when there was none) come back. No
+    // second file is left either way.
+    void replacementTakenBackOrKept_data()
+    {
+        QTest::addColumn<bool>("hadFile");
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("kept") << true << true;
+        QTest::newRow("taken back") << true << false;
+        QTest::newRow("no file before, kept") << false << true;
+        QTest::newRow("no file before, taken back") << false << false;
+    }
+    void replacementTakenBackOrKept()
+    {
+        QFETCH(bool, hadFile);
+        QFETCH(bool, keep);
+        if (hadFile)
+            givenFile("[Main]\nA=1\n; a comment\n");
+        const QByteArray before = fileBytes(m_path);
+        QByteArray replaced;
+        {
+            IniFile::Batch batch(m_path);
+            IniFile(m_path).WriteInteger("Main", "A", 2);
+            QVERIFY(batch.Prepare());
+            QCOMPARE(fileBytes(m_path), before);
+            QVERIFY(batch.CommitUndoable());
+            replaced = fileBytes(m_path);
+            QVERIFY(replaced.contains("A=2"));
+            QVERIFY(batch.Settle(keep));
+        }
+        QCOMPARE(QFile::exists(m_path), hadFile || keep);
+        QCOMPARE(fileBytes(m_path), keep ? replaced : before);
+        const QStringList left = QDir(m_dir.path()).entryList({QFileInfo(m_path).fileName() + "*"}, QDir::Files);
+        QCOMPARE(left, QFile::exists(m_path) ? QStringList{QFileInfo(m_path).fileName()} : QStringList());
     }
 };
 

@@ -3,6 +3,7 @@
 // the counts that follow.
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 #include "DealFixture.h"
@@ -38,6 +39,36 @@ QStringList columnTexts(const QAbstractItemModel &m, int column, int role = Qt::
     for (int r = 0; r < m.rowCount(); ++r)
         out << m.index(r, column).data(role).toString();
     return out;
+}
+
+// Every message of a folder with all its texts, in stored order, the title
+// and name of the first stored auction and seller of its IDs.
+QVector<NaviMessageRow> wholeFolder(const QString &login, const QString &folder)
+{
+    QSqlQuery q = Db::CreateQuery(QStringLiteral(
+        "SELECT n.Aid, n.DisplayId, n.Number, n.Subject, n.Message, n.WriteDate, n.RecFlg, n.UnsealingFlg, "
+        "(SELECT Title FROM T_BidData b WHERE b.Aid=n.Aid AND b.LoginId=n.LoginId ORDER BY b.rowid LIMIT 1), "
+        "(SELECT Name FROM T_DisplayMaster d WHERE d.Id=n.DisplayId ORDER BY d.rowid LIMIT 1) "
+        "FROM T_Navi n WHERE n.LoginId=:L AND n.FolderID=:F ORDER BY n.rowid"));
+    q.bindValue(QStringLiteral(":L"), login);
+    q.bindValue(QStringLiteral(":F"), folder);
+    Db::Exec(q);
+    QVector<NaviMessageRow> rows;
+    while (q.next()) {
+        NaviMessageRow r;
+        r.aid = q.value(0).toString();
+        r.displayId = q.value(1).toString();
+        r.number = q.value(2).toInt();
+        r.subject = q.value(3).toString();
+        r.message = q.value(4).toString();
+        r.writeDate = q.value(5).toString();
+        r.received = q.value(6).toBool();
+        r.opened = q.value(7).toBool();
+        r.title = q.value(8).toString();
+        r.name = q.value(9).toString();
+        rows.append(r);
+    }
+    return rows;
 }
 
 } // namespace
@@ -140,6 +171,114 @@ private slots:
             QCOMPARE(model.message(row).title, QStringLiteral("品物 ") + i);
             QCOMPARE(model.message(row).name, QStringLiteral("名前 ") + i);
         }
+    }
+
+    // A folder list holds only the stored rows in display order and reads the
+    // rows it shows by them; every sort (each column, both directions, one
+    // after the other) gives the rows, texts and images of the whole rows
+    // read at once and sorted the same way.
+    void folderReadByRowMatchesWholeRows()
+    {
+        QSqlDatabase db = Db::MainConnection();
+        QVERIFY(db.transaction());
+        const QStringList titles = {QStringLiteral("本"), QStringLiteral("abc"), QStringLiteral("ABD"), QString(),
+                                    QStringLiteral("ｶﾒﾗ"), QStringLiteral("カメラ")};
+        for (int i = 0; i < 24; ++i) {
+            const QString aid = QStringLiteral("s%1").arg(i % 7);
+            if (i < 7) {
+                auction(i % 2 ? aid.toUpper() : aid, Buyer, {{QStringLiteral("Title"), titles.at(i % titles.size())}});
+                insertRow(QStringLiteral("T_DisplayMaster"), {{QStringLiteral("Id"), QStringLiteral("seller-") + aid},
+                                                              {QStringLiteral("Name"), titles.at((i + 2) % titles.size())}});
+            }
+            message(aid, 100 - i * 3 % 17, Buyer, QStringLiteral("000-000"), i % 5 != 4, i % 3 == 0);
+        }
+        QVERIFY(db.commit());
+
+        NaviMessageListModel byRow(NaviMessageListModel::FolderLayout);
+        QAbstractItemModelTester tester(&byRow, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        byRow.loadFolder(Buyer, QStringLiteral("000-000"), 0);
+        NaviMessageListModel whole(NaviMessageListModel::FolderLayout);
+        whole.showRows(Buyer, wholeFolder(Buyer, QStringLiteral("000-000")));
+        QCOMPARE(byRow.rowCount(), 24);
+        QCOMPARE(byRow.unopenedCount(), whole.unopenedCount());
+        auto same = [&](const char *step) {
+            for (int column = 0; column < 9; ++column) {
+                QCOMPARE(columnTexts(byRow, column), columnTexts(whole, column));
+                if (QTest::currentTestFailed())
+                    qWarning("after %s, column %d", step, column);
+            }
+            QCOMPARE(columnTexts(byRow, 0, NaviMessageListModel::IconIndexRole),
+                     columnTexts(whole, 0, NaviMessageListModel::IconIndexRole));
+            QCOMPARE(columnTexts(byRow, 0, NaviMessageListModel::UnopenedRole),
+                     columnTexts(whole, 0, NaviMessageListModel::UnopenedRole));
+        };
+        same("the read");
+        for (int column = 0; column < 9; ++column) {
+            for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                byRow.sort(column, order);
+                whole.sort(column, order);
+                same(qPrintable(QStringLiteral("sorting column %1").arg(column)));
+            }
+        }
+        // Opened in the list, a row keeps its place and shows its new image.
+        const QList<int> rows = {0, 5, 9};
+        QCOMPARE(byRow.setOpened(rows, true).result.ok, true);
+        for (int row : rows)
+            whole.showOpened(whole.message(row).aid, whole.message(row).number, true);
+        same("opening");
+        byRow.sort(0, Qt::AscendingOrder);
+        whole.sort(0, Qt::AscendingOrder);
+        same("sorting by image after opening");
+        QCOMPARE(byRow.findMessage(whole.message(7).aid, whole.message(7).number), 7);
+    }
+
+    // A folder of many messages is read on a list thread: the list is empty
+    // meanwhile, a folder chosen before the read is in stays, and the rows
+    // come in the order of the sort named.
+    void largeFolderIsReadOnAListThread()
+    {
+        QSqlDatabase db = Db::MainConnection();
+        QVERIFY(db.transaction());
+        QSqlQuery insert = Db::CreateQuery(QStringLiteral(
+            "INSERT INTO T_Navi (Aid, \"Number\", RecFlg, UnsealingFlg, FolderID, LoginId) VALUES (?, ?, ?, ?, '000-000', ?)"));
+        const int many = 20001;
+        for (int i = 0; i < many; ++i) {
+            insert.addBindValue(QStringLiteral("b%1").arg(i % 50));
+            insert.addBindValue(i);
+            insert.addBindValue(i % 4 != 0);
+            insert.addBindValue(i % 3 == 0);
+            insert.addBindValue(Buyer);
+            QVERIFY(insert.exec());
+        }
+        QVERIFY(db.commit());
+
+        NaviMessageListModel model(NaviMessageListModel::FolderLayout);
+        QSignalSpy read(&model, &NaviMessageListModel::folderRead);
+        model.loadFolderSoon(Buyer, QStringLiteral("000-000"), 0, 0, true);
+        QVERIFY(model.isReading());
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(read.size(), 0);
+        // A small folder chosen meanwhile shows at once and stays.
+        model.loadFolderSoon(Buyer, QStringLiteral("000"), 0);
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(model.rowCount(), 5);
+        QVERIFY(!model.isReading());
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(model.rowCount(), 5);
+        QCOMPARE(model.folderId(), QStringLiteral("000"));
+        QCOMPARE(read.size(), 1);
+
+        model.loadFolderSoon(Buyer, QStringLiteral("000-000"), 0, 0, true);
+        QVERIFY(read.wait());
+        QCOMPARE(model.rowCount(), many);
+        NaviMessageListModel atOnce(NaviMessageListModel::FolderLayout);
+        atOnce.loadFolder(Buyer, QStringLiteral("000-000"), 0);
+        atOnce.sort(0, Qt::DescendingOrder);
+        QCOMPARE(model.unopenedCount(), atOnce.unopenedCount());
+        QCOMPARE(columnTexts(model, 5), columnTexts(atOnce, 5));
+        QCOMPARE(columnTexts(model, 0, NaviMessageListModel::IconIndexRole),
+                 columnTexts(atOnce, 0, NaviMessageListModel::IconIndexRole));
     }
 
     void auctionList()

@@ -132,21 +132,25 @@ inline QString stored(const QString &columnName, const QString &aid, const QStri
 }
 
 // Closes the next message box the window opens and gives its text; made
-// before the command that opens it.
+// before the command that opens it. `whileOpen` runs first, with the box
+// open (it may answer the box itself).
 class NextBox
 {
 public:
-    NextBox()
+    explicit NextBox(std::function<void(QMessageBox *)> whileOpen = {})
     {
         m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, whileOpen] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box)
                 return;
             m_text = box->text();
             m_title = box->windowTitle();
             m_timer.stop();
-            box->accept();
+            if (whileOpen)
+                whileOpen(box);
+            if (box->isVisible())
+                box->accept();
         });
         m_timer.start();
     }

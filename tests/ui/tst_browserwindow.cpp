@@ -3,6 +3,7 @@
 // expanded for the deal the window shows.
 #include <QtTest>
 
+#include "../site/MiniHttpServer.h"
 #include "../storage/DealFixture.h"
 #include "storage/EvaluationTemplateTable.h"
 #include "storage/NaviTemplateTable.h"
@@ -14,6 +15,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace {
@@ -80,28 +82,100 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("万年筆 14K ありがとうございました"));
     }
 
+    // A page that serves "/first.html" and "/second.html" on a loopback port.
+    static std::unique_ptr<MiniHttpServer> pages()
+    {
+        return std::make_unique<MiniHttpServer>([](const MiniHttpServer::Request &r) -> std::optional<QByteArray> {
+            const QByteArray name = r.target.mid(1, r.target.indexOf('.') - 1);
+            const QByteArray body = "<html><body>" + name + "</body></html>";
+            return QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: ")
+                + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        });
+    }
+
+    // Opens the window on the first page and waits until it is loaded.
+    static bool showFirst(TFormBrowser &browser, const MiniHttpServer &server)
+    {
+        browser.StartAddress = server.url(QStringLiteral("/first.html"));
+        browser.show();
+        WebPage *page = browser.page();
+        return page && QTest::qWaitFor([page] { return page->Url().fileName() == QStringLiteral("first.html") && !page->Loading(); }, 20000);
+    }
+
     // A link or script that opens a new window opens its page in this one.
     void newWindowOpensInTheSameView()
     {
-        QTemporaryDir pages;
-        QFile second(pages.filePath(QStringLiteral("second.html")));
-        QVERIFY(second.open(QIODevice::WriteOnly));
-        second.write("<html><body>second</body></html>");
-        second.close();
-        QFile first(pages.filePath(QStringLiteral("first.html")));
-        QVERIFY(first.open(QIODevice::WriteOnly));
-        first.write("<html><body>first</body></html>");
-        first.close();
-
+        const auto server = pages();
         TFormBrowser browser;
-        browser.StartAddress = QUrl::fromLocalFile(first.fileName()).toString();
-        browser.show();
-        WebPage *page = browser.page();
-        QVERIFY(page);
-        QTRY_VERIFY_WITH_TIMEOUT(page->Url().fileName() == QStringLiteral("first.html"), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->Loading(), 20000);
-        page->RunScript(QStringLiteral("window.open('second.html', '_blank');"), {});
-        QTRY_VERIFY_WITH_TIMEOUT(page->Url().fileName() == QStringLiteral("second.html"), 20000);
+        QVERIFY(showFirst(browser, *server));
+        browser.page()->RunScript(QStringLiteral("window.open('second.html', '_blank');"), {});
+        QTRY_VERIFY_WITH_TIMEOUT(browser.page()->Url().fileName() == QStringLiteral("second.html"), 20000);
+    }
+
+    // Addresses other than web pages, asked for by a script or a new
+    // window: a mail address goes to the mail program, anything else is
+    // refused with a line naming its scheme, and the page stays where it was.
+    // Local files and data the engine refuses by itself (the other scheme
+    // after them shows they were passed over). The list's own address is
+    // checked too.
+    void onlyWebPagesLoad_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("mail");
+        QTest::addColumn<QString>("refused");
+        const QString later = QStringLiteral("setTimeout(function() { location.href = 'tessaly-test:later'; }, 50);");
+        QTest::newRow("another program's scheme") << "location.href = 'tessaly-test:open';" << "" << "" << "tessaly-test";
+        QTest::newRow("another program's scheme in a new window")
+            << "window.open('tessaly-test:open', '_blank');" << "" << "" << "tessaly-test";
+        QTest::newRow("mail") << "location.href = 'mailto:shop@example.jp?subject=a';" << ""
+                              << "mailto:shop@example.jp?subject=a" << "";
+        QTest::newRow("mail in a new window") << "window.open('mailto:shop@example.jp', '_blank');" << ""
+                                              << "mailto:shop@example.jp" << "";
+        QTest::newRow("local file") << "location.href = 'file:///etc/hostname';" + later << "" << "" << "tessaly-test";
+        QTest::newRow("local file in a new window")
+            << "window.open('file:///etc/hostname', '_blank');" + later << "" << "" << "tessaly-test";
+        QTest::newRow("data in a new window")
+            << "window.open('data:text/html,<b>x</b>', '_blank');" + later << "" << "" << "tessaly-test";
+        QTest::newRow("the list's address is a local file") << "" << "file:///etc/hostname" << "" << "file";
+        QTest::newRow("the list's address is a script") << "" << "javascript:alert(1)" << "" << "javascript";
+    }
+    void onlyWebPagesLoad()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, start);
+        QFETCH(QString, mail);
+        QFETCH(QString, refused);
+        const auto server = pages();
+        TFormBrowser browser;
+        QList<QUrl> mailed;
+        browser.OpenMail = [&mailed](const QUrl &url) {
+            mailed << url;
+            return true;
+        };
+        if (start.isEmpty()) {
+            QVERIFY(showFirst(browser, *server));
+            browser.page()->RunScript(script, {});
+        } else {
+            browser.StartAddress = start;
+            browser.show();
+            QVERIFY(browser.page());
+        }
+        if (mail.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(!browser.StatusBar->currentMessage().isEmpty(), 20000);
+            QVERIFY2(browser.StatusBar->currentMessage().contains("「" + refused + ":」"),
+                     qPrintable(browser.StatusBar->currentMessage()));
+            QVERIFY(mailed.isEmpty());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(mailed.size(), 1, 20000);
+            QCOMPARE(mailed.first(), QUrl(mail));
+            QCOMPARE(browser.StatusBar->currentMessage(), QString());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!browser.page()->Loading(), 20000);
+        if (start.isEmpty())
+            QCOMPARE(browser.page()->Url().fileName(), QStringLiteral("first.html"));
+        else
+            QVERIFY2(browser.page()->Url().scheme() != QUrl(start).scheme(), qPrintable(browser.page()->Url().toString()));
     }
 
     // A placeholder without a value: reported when the setting says so, and

@@ -4,11 +4,15 @@
 // repeated labels, a line break in the personal data, a keyring that refuses)
 // writes nothing; registered accounts keep their passwords in the keyring only
 // and log in after a restart without typing them again.
+#include "FailingRename.h"
 #include "KeyringEntry.h"
 #include "WindowFixture.h"
 #include "site/PasswordStore.h"
 #include "storage/Database.h"
+#include "core/StoredColor.h"
 #include "storage/PersonalDataTable.h"
+#include "storage/Settings.h"
+#include "ui/main/BidListViewModel.h"
 #include "ui/main/MainActions.h"
 #include "ui/main/MainToolBars.h"
 #include "ui/main/Session.h"
@@ -178,6 +182,47 @@ private slots:
         QVERIFY(!f.window->Widgets().PanelLeftButton->isVisible());
     }
 
+    // "背景色変更" takes the colour dialog's choice (from the shown colour),
+    // "デフォルト色" the default again; OK stores it and every list repaints
+    // its even rows with it.
+    void stripeColourChangedAndReset()
+    {
+        WindowFixture f(site());
+        QVERIFY(f.ok() && f.open());
+        auto stripeOf = [](TFrameBid *frame) { return static_cast<BidListViewModel *>(frame->model())->stripe; };
+        const QColor chosen(0x12, 0x34, 0x56);
+        for (bool reset : {false, true}) {
+            QPointer<TFormSetting> d = openDialog(f);
+            QVERIFY(d);
+            QVERIFY(!d->ButtonBidBackColorChenge->isHidden());
+            QList<QColor> starts;
+            d->PickColor = [&](const QColor &start) {
+                starts << start;
+                return chosen;
+            };
+            d->ButtonBidBackColorChenge->click();
+            QCOMPARE(starts, QList<QColor>{reset ? chosen : ColorFromStored(Settings::DefaultStripeColor)});
+            QCOMPARE(d->LabelBidBackColor->text(), QString::number(ColorToStored(chosen)));
+            QCOMPARE(d->ShapeBidBackColor->palette().color(QPalette::Window), chosen);
+            if (reset) {
+                d->ButtonBidBackColorDefault->click();
+                QCOMPARE(d->LabelBidBackColor->text(), QString::number(Settings::DefaultStripeColor));
+                QCOMPARE(d->ShapeBidBackColor->palette().color(QPalette::Window),
+                         ColorFromStored(Settings::DefaultStripeColor));
+            }
+            // A cancelled colour dialog changes nothing.
+            d->PickColor = [](const QColor &) { return QColor(); };
+            d->ButtonBidBackColorChenge->click();
+            const QColor expected = reset ? ColorFromStored(Settings::DefaultStripeColor) : chosen;
+            QCOMPARE(d->ShapeBidBackColor->palette().color(QPalette::Window), expected);
+            d->ButtonOk->click();
+            QTRY_VERIFY(d.isNull());
+            QCOMPARE(setting(QStringLiteral("BidBackColor")), QString::number(ColorToStored(expected)));
+            for (TFrameBid *frame : f.window->Frames())
+                QCOMPARE(stripeOf(frame), expected);
+        }
+    }
+
     void emptyFlagMarkIsRefused()
     {
         WindowFixture f(site());
@@ -275,8 +320,8 @@ private slots:
         d->SelectPage(TFormSetting::PageWhole, true);
         PasswordStore::SimulateRefusalFor(lineBreak ? QString() : m_first);
         d->ButtonOk->click();
+        QTRY_VERIFY2(messageText(d).contains(message), qPrintable(messageText(d)));
         PasswordStore::SimulateRefusalFor(QString());
-        QVERIFY2(messageText(d).contains(message), qPrintable(messageText(d)));
         QCOMPARE(d->PageControl->currentIndex(), page);
         QVERIFY(d->isVisible());
         QCOMPARE(fileBytes(Tessaly::SettingFilePath()), before);
@@ -286,6 +331,105 @@ private slots:
         bool found = true;
         keyringEntry(m_first, &found);
         QVERIFY(!found);
+    }
+
+    // While OK is carried out (the keyring answers slowly) the dialog takes
+    // no input: キャンセル, OK again and Esc do nothing, and a close of the
+    // dialog or of the main window waits for the outcome, then goes ahead.
+    // Saved, the settings are all there; refused, nothing is, and the main
+    // window's message list says so.
+    void okTakesNoInputUntilItsOutcome_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("closeWindow");
+        QTest::newRow("saved, the dialog closed meanwhile") << false << false;
+        QTest::newRow("refused, the dialog closed meanwhile") << true << false;
+        QTest::newRow("saved, the window closed meanwhile") << false << true;
+    }
+    void okTakesNoInputUntilItsOutcome()
+    {
+        QFETCH(bool, refused);
+        QFETCH(bool, closeWindow);
+        WindowFixture f(site());
+        QVERIFY(f.ok() && f.open());
+        QPointer<TFormSetting> d = openDialog(f);
+        QVERIFY(d);
+        QSignalSpy finished(d.data(), &QDialog::finished);
+        d->CheckBoxWholeTaskTray->setChecked(true);
+        regist(d, m_first, QStringLiteral("secret-one"));
+        PasswordStore::SimulateRefusalFor(refused ? m_first : QString());
+        PasswordStore::HoldAnswers(true);
+        d->ButtonOk->click();
+        QVERIFY(d->Saving());
+        QVERIFY(!d->isEnabled());
+        d->ButtonCancel->click();
+        d->ButtonOk->click();
+        QTest::keyClick(d, Qt::Key_Escape);
+        if (closeWindow)
+            f.window->close();
+        else
+            d->close();
+        QCoreApplication::processEvents();
+        QVERIFY(d && d->isVisible() && d->Saving());
+        QVERIFY(f.window->isVisible());
+        QCOMPARE(finished.count(), 0);
+
+        PasswordStore::HoldAnswers(false);
+        QTRY_VERIFY(d.isNull());
+        PasswordStore::SimulateRefusalFor(QString());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), int(refused ? QDialog::Rejected : QDialog::Accepted));
+        bool found = false;
+        const QString stored = keyringEntry(m_first, &found);
+        QCOMPARE(found, !refused);
+        QCOMPARE(storedLoginIds(), refused ? QStringList() : QStringList{m_first});
+        QCOMPARE(setting(QStringLiteral("TaskTray")), refused ? QStringLiteral("<none>") : QStringLiteral("1"));
+        if (refused) {
+            QVERIFY2(f.messages().contains(QStringLiteral("設定を保存できませんでした。")), qPrintable(f.messages().join('\n')));
+        } else {
+            QCOMPARE(stored, QStringLiteral("secret-one"));
+            QVERIFY(f.window->Settings().TaskTray);
+        }
+        if (closeWindow)
+            QTRY_VERIFY(!f.window->isVisible());
+        else
+            QVERIFY(f.window->isVisible());
+    }
+
+    // The final replacement of setting.ini fails: the dialog says so and stays
+    // open, the keyring, the database and setting.ini are as before, the
+    // window keeps its values, and nothing writes the options later (not the
+    // window's close either).
+    void failedReplacementLeavesEverythingAsItWas()
+    {
+        WindowFixture f(site());
+        QVERIFY(f.ok() && f.open());
+        QPointer<TFormSetting> d = openDialog(f);
+        QVERIFY(d);
+        const QByteArray before = fileBytes(Tessaly::SettingFilePath());
+        d->CheckBoxWholeTaskTray->setChecked(true);
+        d->EditPersonalName->setText(QStringLiteral("山田"));
+        regist(d, m_first, QStringLiteral("secret-one"));
+        FailingRename::target() = "/setting.ini";
+        d->ButtonOk->click();
+        QTRY_VERIFY(!d->Saving());
+        FailingRename::target() = nullptr;
+        QVERIFY2(messageText(d).contains(Tessaly::SettingFilePath()), qPrintable(messageText(d)));
+        QVERIFY(d->isVisible());
+        QCOMPARE(fileBytes(Tessaly::SettingFilePath()), before);
+        QCOMPARE(storedLoginIds(), QStringList());
+        QCOMPARE(PersonalDataTable::Read().name, QString());
+        bool found = true;
+        keyringEntry(m_first, &found);
+        QVERIFY(!found);
+        QVERIFY(!f.window->Settings().TaskTray);
+        QCOMPARE(f.window->Bars().ComboBoxLoginId->count(), 0);
+
+        d->ButtonCancel->click();
+        QTRY_VERIFY(d.isNull());
+        f.window->close();
+        QCOMPARE(setting(QStringLiteral("TaskTray")), QStringLiteral("<none>"));
+        QCOMPARE(storedLoginIds(), QStringList());
     }
 
     // A new user registers two accounts with their passwords and personal

@@ -4,6 +4,8 @@
 #include <QtTest>
 
 #include "../storage/DealFixture.h"
+#include "FailingRename.h"
+#include "storage/Database.h"
 #include "storage/IniFile.h"
 #include "storage/Settings.h"
 #include "ui/windows/FormIconRegist.h"
@@ -15,6 +17,12 @@
 #include <QTreeWidget>
 
 namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 const QString kSection = QStringLiteral("IconRegist");
 
@@ -161,6 +169,52 @@ private slots:
         QTRY_COMPARE(dialog.ListViewBid->topLevelItem(2)->text(0), QStringLiteral("blue"));
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), 0);
+    }
+
+    // OK that cannot write one of its two parts writes neither: setting.ini
+    // and the records stay as they were, the dialog says so and stays open;
+    // OK once the obstacle is gone writes both.
+    void failedOkChangesNothing_data()
+    {
+        QTest::addColumn<bool>("fileFails");
+        QTest::newRow("setting.ini cannot be replaced") << true;
+        QTest::newRow("the database is busy") << false;
+    }
+    void failedOkChangesNothing()
+    {
+        QFETCH(bool, fileFails);
+        const QByteArray before = fileBytes(Tessaly::SettingFilePath());
+        TFormIconRegist dialog;
+        QStringList shown;
+        dialog.AskDeleteUsed = [](const QString &) { return true; };
+        dialog.ShowFailure = [&shown](const QString &text) { shown << text; };
+        dialog.show();
+        dialog.ListViewBid->setCurrentItem(dialog.ListViewBid->topLevelItem(0));
+        dialog.DeleteSelected();   // the red icon, on two rows
+        QVERIFY(dialog.AddIconFile(picture(QStringLiteral("blue.png"), Qt::blue)));
+        QSqlDatabase db = Db::MainConnection();
+        if (fileFails)
+            FailingRename::target() = "/setting.ini";
+        else
+            QVERIFY(db.transaction());   // another write is under way
+        dialog.accept();
+        FailingRename::target() = nullptr;
+        if (!fileFails)
+            QVERIFY(db.rollback());
+
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().contains(QStringLiteral("保存できませんでした")), qPrintable(shown.first()));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), 0);
+        QCOMPARE(fileBytes(Tessaly::SettingFilePath()), before);
+        QCOMPARE(DealFixture::column(QStringLiteral("SELECT IconFilePath FROM T_BidData ORDER BY Aid")),
+                 (QStringList{"\\APP\\red.png", "\\APP\\red.png"}));
+
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(IniFile().ReadString(kSection, QStringLiteral("bidIconLabel0"), QString()), QStringLiteral("消えた"));
+        QCOMPARE(DealFixture::column(QStringLiteral("SELECT IconFilePath FROM T_BidData ORDER BY Aid")),
+                 (QStringList{"", ""}));
     }
 
     void cancelWritesNothing()

@@ -3,6 +3,7 @@
 // and the message below it, opening and un-opening from either place (every
 // list and count following), filing by dragging onto a folder of the same
 // kind, the folder commands, and the navi message window.
+#include "DealWindowSupport.h"
 #include "WindowFixture.h"
 #include "../storage/DealFixture.h"
 #include "core/BidColumns.h"
@@ -22,7 +23,9 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -178,8 +181,23 @@ private slots:
         QCOMPARE(messages()->iconIndex(messages()->findMessage(QStringLiteral("a2"), 1)), 1);
         QCOMPARE(folders()->unopenedCount(QStringLiteral("000")), 2);
 
-        // "ナビ削除" drops the shown auction's messages from every list.
+        // "ナビ削除" asks first, with No as the answer of Enter: nothing goes.
         QVERIFY(actions().ActionDeleteNavi->isEnabled());
+        bool defaultNo = false;
+        const DealWindow::NextBox pressEnter([&defaultNo](QMessageBox *box) {
+            defaultNo = box->defaultButton() == box->button(QMessageBox::No);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        actions().ActionDeleteNavi->trigger();
+        QVERIFY(defaultNo);
+        QVERIFY2(pressEnter.text().contains(QStringLiteral("（a2）の取引ナビメッセージ 1 件を削除しますか？")),
+                 qPrintable(pressEnter.text()));
+        QCOMPARE(DealFixture::value(QStringLiteral("SELECT COUNT(*) FROM T_Navi WHERE Aid='a2'")).toInt(), 1);
+        QCOMPARE(countOf(QStringLiteral("a2")), QStringLiteral("1"));
+        QCOMPARE(mainFrame()->naviRowCount(), 1);
+
+        // Yes drops the shown auction's messages from every list.
+        w().NaviPanel().AskDefaultNo = [](const QString &) { return true; };
         actions().ActionDeleteNavi->trigger();
         QCOMPARE(DealFixture::value(QStringLiteral("SELECT COUNT(*) FROM T_Navi WHERE Aid='a2'")).toInt(), 0);
         QCOMPARE(countOf(QStringLiteral("a2")), QString());

@@ -4,11 +4,13 @@
 // the folder opened and the user told how to install it; a wrong checksum or
 // a silent folder leaves no file and the start goes on.
 #include "WindowFixture.h"
+#include "storage/Database.h"
 #include "ui/main/UpdateOffer.h"
 #include "ui/windows/FormVersionUpExeDownLoad.h"
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -134,9 +136,78 @@ private slots:
         QVERIFY(!f.window->Updates().Question());
         QVERIFY(!f.window->Updates().Window());
         QCOMPARE(filesIn(f.home()), QStringList());
-        // MdbVersion is written in its shortest form at every start.
+        // MdbVersion records the layout version of the database in use.
         QCOMPARE(IniFile().ReadString(QStringLiteral("Version"), QStringLiteral("MdbVersion"), QString()),
-                 QStringLiteral("1"));
+                 QString::number(Db::CurrentLayoutVersion()));
+    }
+
+    // The database update is offered only while the announced layout is
+    // newer than the one in use, at every start alike: a layout at least as
+    // new is never asked about again.
+    void databaseUpdateFollowsTheLayoutInUse_data()
+    {
+        QTest::addColumn<int>("announcedOverInstalled");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("older announced") << -1 << false;
+        QTest::newRow("the same announced") << 0 << false;
+        QTest::newRow("newer announced") << 1 << true;
+    }
+    void databaseUpdateFollowsTheLayoutInUse()
+    {
+        QFETCH(int, announcedOverInstalled);
+        QFETCH(bool, asked);
+        QJsonObject fixture = SiteDouble::sampleFixture();
+        fixture.insert(QStringLiteral("update"),
+                       QJsonObject{{QStringLiteral("mdbVersion"),
+                                    QString::number(Db::CurrentLayoutVersion() + announcedOverInstalled)}});
+        WindowFixture f(fixture);
+        QVERIFY(f.ok());
+        for (int start = 0; start < 2; ++start) {
+            openWindow(f);
+            QSignalSpy done(&f.window->Updates(), &UpdateOffer::done);
+            if (asked) {
+                QTRY_VERIFY_WITH_TIMEOUT(f.window->Updates().Question(), 20000);
+                QCOMPARE(f.window->Updates().Question()->windowTitle(), QStringLiteral("MDBアップデート"));
+                f.window->Updates().Question()->button(QMessageBox::Cancel)->click();
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(done.count() == 1, 20000);
+            QTRY_VERIFY(!f.window->Updates().Question());
+            QTRY_VERIFY_WITH_TIMEOUT(f.window->StartupDone(), 30000);
+            f.window.reset();
+        }
+    }
+
+    // Taken without asking, the announced file is fetched once: the next
+    // start finds it saved, fetches nothing and says where it is.
+    void withoutAskingFetchesTheFileOnce()
+    {
+        WindowFixture f(withUpdate({"newer", "withoutAsking"}));
+        QVERIFY(f.ok());
+        auto fetches = [&f] {
+            int n = 0;
+            for (const QJsonValue &r : f.site().log())
+                n += r.toObject().value(QStringLiteral("target")).toString() == QLatin1String("/UpdateExe.exe");
+            return n;
+        };
+        openWindow(f);
+        QTRY_VERIFY_WITH_TIMEOUT(f.window->Updates().Note(), 20000);
+        QVERIFY(!f.window->Updates().Question());
+        const int fetchedFirst = fetches();
+        QVERIFY(fetchedFirst > 0);
+        f.window->Updates().Note()->button(QMessageBox::Ok)->click();
+        f.window.reset();
+
+        auto opened = openWindow(f);
+        QSignalSpy done(&f.window->Updates(), &UpdateOffer::done);
+        QTRY_VERIFY_WITH_TIMEOUT(done.count() == 1, 20000);
+        QVERIFY(!f.window->Updates().Window());
+        QVERIFY(!f.window->Updates().Note());
+        QCOMPARE(fetches(), fetchedFirst);
+        QVERIFY(opened->isEmpty());
+        QVERIFY2(f.messages().contains(QStringLiteral("新しいバージョンの更新ファイルはダウンロード済みです：")
+                                       + QDir::toNativeSeparators(QDir(f.home()).filePath(QStringLiteral("UpdateExe.exe")))),
+                 qPrintable(f.messages().join(QLatin1Char('\n'))));
+        QTRY_VERIFY_WITH_TIMEOUT(f.window->StartupDone(), 30000);
     }
 };
 

@@ -141,6 +141,48 @@ private slots:
         QCOMPARE(listed(), (QStringList{ QStringLiteral("w2"), QStringLiteral("w3"), QStringLiteral("w5") }));
     }
 
+    // The list is resorted and shows another login's deals while the
+    // confirmation question is open: the command still changes the deals
+    // chosen before it (login and auction), and nothing else.
+    void questionMeanwhileKeepsTheChosenDeals_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("flag") << "flag" << "ReceiptFlg" << "●";
+        QTest::newRow("contact method") << "contact" << "ContactMethod" << "メール";
+        QTest::newRow("evaluation mark") << "evaluation" << "EvaluationUnnecessary" << "不要";
+    }
+    void questionMeanwhileKeepsTheChosenDeals()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QVERIFY(openWithWonList(m_f, site(5)));
+        a().MainMenuFlgUpdateConfirm->setChecked(true);
+        a().MainMenuContactConfirm->setChecked(true);
+        a().MainMenuEvaluationFlgConfirm->setChecked(true);
+        selectAuctions(main(), { QStringLiteral("w2") });
+        int asked = 0;
+        w().Workflow().Ask = [&](const QString &) {
+            ++asked;
+            main()->model()->sortRows(BidColumn::ModelColumn(BidColumn::Title), true);
+            main()->setLoginId(Other);
+            return true;
+        };
+        QAction *command = menu == QLatin1String("flag") ? a().ActionFlgReceiptCheck
+            : menu == QLatin1String("contact")           ? a().ActionContactMail
+                                                         : a().ActionEvaluationFlgUnnecessary;
+        m_f->clearMessages();
+        command->trigger();
+        main()->setLoginId(Buyer);
+        QCOMPARE(asked, 1);
+        QCOMPARE(m_f->messages(), QStringList());
+        QCOMPARE(stored(column, QStringLiteral("w2")), value);
+        QCOMPARE(stored(column, QStringLiteral("w1")), QString());
+        QCOMPARE(stored(column, QStringLiteral("w900"), Other), QString());
+    }
+
     void thousandRowsChangeWithOneRepaint()
     {
         QVERIFY(openWithWonList(m_f, site(1)));
@@ -261,6 +303,24 @@ private slots:
         w().Seller().MailerSend(QStringLiteral("お礼"));
         QCOMPARE(m_f->messages(), QStringList{ QStringLiteral("%name%(出品者氏名)が変換できませんでした。") });
         QCOMPARE(opened.size(), 2);
+
+        // The error box about the missing name is open while the list is
+        // resorted: the mail still carries the chosen deal's title.
+        {
+            IniFile ini;
+            ini.WriteBool(QStringLiteral("Setting"), QStringLiteral("NaviKeywordErrorMsg"), true);
+        }
+        w().ApplySettings();
+        QVERIFY(m_f->waitForLists());
+        selectAuctions(main(), { QStringLiteral("w2") });
+        const NextBox resortWhileOpen(
+            [this](QMessageBox *) { main()->model()->sortRows(BidColumn::ModelColumn(BidColumn::Title), true); });
+        w().Seller().MailerSend(QStringLiteral("お礼"));
+        QVERIFY2(resortWhileOpen.text().contains(QStringLiteral("%name%")), qPrintable(resortWhileOpen.text()));
+        QCOMPARE(opened.size(), 3);
+        QCOMPARE(QUrlQuery(opened.last()).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+                 QStringLiteral("\"落札品 2\""));
+        opened.removeLast();
 
         // "メーラー起動(&B)": a new mail to the shown address.
         selectAuctions(main(), { QStringLiteral("w1") });

@@ -13,6 +13,7 @@
 #include "ui/ListUtils.h"
 #include "ui/WindowPlacement.h"
 #include "ui/main/ActionRules.h"
+#include "ui/main/BackupController.h"
 #include "ui/main/BidDownloadController.h"
 #include "ui/main/DesktopNotifier.h"
 #include "ui/main/EndTimeRefresher.h"
@@ -170,6 +171,20 @@ void TFormNavi::CreateParts()
     m_tray = new TrayController(this, m_actions->PopupMenuTray, m_bars->ComboBoxLoginId, *m_login, *m_session,
                                 m_settings);
     m_sideBar = new SideBarController(*m_widgets, this);
+
+    // Copies of the data and the settings file (ファイル menu, close).
+    m_backups = new BackupController(*this, m_actions->MainMenuFile, m_actions->MainMenuExit, this);
+    // A background refresh turn counts: it downloads between its jobs too.
+    m_backups->JobRunning = [this] { return m_jobs->Busy() || m_session->BackgroundTurnRunning(); };
+    m_backups->DatabaseOpen = [this] { return m_databaseOpen; };
+    m_backups->CloseWindow = [this] { close(); };
+    m_backups->SettingsImported = [this] {
+        ApplySettings();
+        m_sideBar->Reload();
+        SetRegisteredLogins(LoginIdTable::ReadAll(), m_session->RegisteredLogins);
+        if (!m_session->CurrentLoginId().isEmpty())
+            AccountChanged(m_session->CurrentLoginId());
+    };
 
     m_wheel = new WheelRule(this);
     for (QWidget *w : std::initializer_list<QWidget *>{m_widgets->ListBoxMessage, m_widgets->TreeViewNavi,
@@ -794,6 +809,7 @@ void TFormNavi::AppIdle()
         ShowError(QString::fromLatin1(Tessaly::ApplicationTitle), QString::fromUtf8(e.what()));
     }
     m_bars->ComboBoxLoginId->setEditText(typedId);
+    m_backups->Started();
     m_seller->BuildMailerMenus({m_actions->MainMenuToolMailerSend, m_actions->PopupMenuBidListMailerSend});
     ApplyFontSettings();
     PageControlMainChange();
@@ -839,6 +855,11 @@ void TFormNavi::ActionShowSettingExecute()
         if (dialog->LoginsChanged())
             SetRegisteredLogins(LoginIdTable::ReadAll(), dialog->Passwords());
         for (const QString &line : dialog->SaveNote().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            AddMessage(line);
+    });
+    connect(dialog, &TFormSetting::notSaved, this, [this](const QString &message) {
+        AddMessage(QStringLiteral("設定を保存できませんでした。"));
+        for (const QString &line : message.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             AddMessage(line);
     });
     m_settingDialog = dialog;
@@ -1126,6 +1147,15 @@ void TFormNavi::changeEvent(QEvent *event)
 
 void TFormNavi::closeEvent(QCloseEvent *event)
 {
+    if (m_settingDialog && m_settingDialog->Saving()) {
+        // The settings being saved are either all written or not at all:
+        // the close waits for that outcome (every keyring step ends within
+        // its deadline).
+        event->ignore();
+        connect(m_settingDialog, &QDialog::finished, this, &QWidget::close, Qt::QueuedConnection);
+        m_settingDialog->reject();
+        return;
+    }
     FormCloseQuery();
     if (!m_closedWritten)
         FormClose();
@@ -1156,6 +1186,10 @@ void TFormNavi::FormClose()
     if (!m_databaseOpen)
         return;
     WriteMainKeys();
+    // The copy of the day, with the window state just written; the window is
+    // gone from the screen while it is taken.
+    hide();
+    m_backups->AtClose();
 }
 
 void TFormNavi::WriteMainKeys()

@@ -23,6 +23,7 @@
 class QAbstractItemView;
 class QPlainTextEdit;
 class QTimer;
+class BackupController;
 class BidDownloadController;
 class DesktopNotifier;
 class DetailDownloadController;
@@ -90,6 +91,7 @@ public:
     // The one posting path, and the batches from the template side bar.
     PostController &Posts() const { return *m_posts; }
     PostBatches &Batches() const { return *m_postBatches; }
+    BackupController &Backups() const { return *m_backups; }
     // The background refresh and the desktop notices it gives.
     RefreshScheduler &Refresh() const { return *m_refresh; }
     DesktopNotifier &Notifier() const { return *m_notifier; }
@@ -226,6 +228,7 @@ private:
     RowIconController *m_rowIcons = nullptr;
     PostController *m_posts = nullptr;
     PostBatches *m_postBatches = nullptr;
+    BackupController *m_backups = nullptr;
     DesktopNotifier *m_notifier = nullptr;
     RefreshScheduler *m_refresh = nullptr;
     QPointer<TFormSetting> m_settingDialog;

@@ -189,13 +189,16 @@ void TFrameBid::FillList(const BidListQuery &query)
     // Rows read ahead and already in show at once (no paint of the emptied
     // list comes between).
     if (ahead && ahead->read.isFinished()) {
-        finishFill(generation, ahead.get(), ahead->read.result());
+        finishFill(generation, ahead.get(), ahead->read.takeResult());
         return;
     }
     auto *watcher = new QFutureWatcher<BidListRead>(this);
     connect(watcher, &QFutureWatcher<BidListRead>::finished, this, [this, watcher, generation, ahead] {
         watcher->deleteLater();
-        finishFill(generation, ahead.get(), watcher->result());
+        // Taken out of the future, not copied: a read ahead's future lives on
+        // (the program's end may still stop it), and rows shared with it
+        // would be copied whole at the first change of the list.
+        finishFill(generation, ahead.get(), watcher->future().takeResult());
     });
     watcher->setFuture(ahead ? ahead->read : StartBidListRead(input));
 }
@@ -232,7 +235,7 @@ void TFrameBid::applyFill(quint64 generation, BidListRead read)
         return;
     }
     m_applyingFill = true;
-    m_model->setRows(std::move(read.rows));
+    ReleaseBidRows(m_model->replaceRows(std::move(read.rows)));
     m_applyingFill = false;
     // The rows are laid out at once: the scroll bar a long list needs is then
     // in place before the list is painted, instead of making it paint twice.
@@ -265,7 +268,7 @@ void TFrameBid::ClearList()
 {
     m_selectionTimer->stop();
     m_pendingRow = QPersistentModelIndex();
-    m_model->clear();
+    ReleaseBidRows(m_model->replaceRows({}));
     m_selectedPriceSum = 0;
     if (isActivePage())
         RefreshTotals();

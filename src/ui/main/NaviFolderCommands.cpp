@@ -48,8 +48,9 @@ void NaviFolderCommands::DeleteFolder()
         Warn(QStringLiteral("削除"), QStringLiteral("現在のバージョンでは子フォルダが存在するフォルダは削除できません。"));
         return;
     }
-    // The list shows the selected folder's messages.
-    if (m_messages.rowCount() > 0) {
+    // The list shows the selected folder's messages (a folder still being
+    // read holds many).
+    if (m_messages.rowCount() > 0 || m_messages.isReading()) {
         Warn(QStringLiteral("削除"), QStringLiteral("現在のバージョンではフォルダにメッセージが存在する場合は削除できません。"));
         return;
     }

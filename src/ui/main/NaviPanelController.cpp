@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QTreeView>
@@ -72,10 +73,16 @@ NaviPanelController::NaviPanelController(ShellPort &shell, Session &session, Mai
     : QObject(parent), m_shell(shell), m_session(session), m_widgets(widgets), m_actions(actions), m_settings(settings)
 {
     Ask = [this](const QString &question) { return m_shell.Ask(question); };
+    AskDefaultNo = [this](const QString &question) {
+        return QMessageBox::question(m_shell.DialogParent(), QStringLiteral("確認"), question,
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    };
 
     m_folders = new NaviFolderTreeModel(this);
     m_messages = new NaviMessageListModel(NaviMessageListModel::FolderLayout, this);
     m_look = new NaviListLook(m_messages, this);
+    connect(m_messages, &NaviMessageListModel::folderRead, this, &NaviPanelController::naviListFilled);
     NaviFolderTreeView *tree = widgets.TreeViewNavi;
     QTreeView *list = widgets.ListViewNavi;
     tree->setModel(m_folders);
@@ -184,7 +191,7 @@ void NaviPanelController::NaviTabShown()
     const QString login = m_session.CurrentLoginId();
     if (!login.isEmpty() && (m_folders->rowCount() == 0 || m_folders->loginId() != login))
         BuildFolderTree();
-    updateStatus();
+   updateStatus();
     if (m_currentRow.isValid() && ShowSellerInfo) {
         const NaviMessageRow &r = m_messages->message(m_currentRow.row());
         ShowSellerInfo(r.displayId, r.name);
@@ -194,6 +201,7 @@ void NaviPanelController::NaviTabShown()
     m_widgets.TreeViewNavi->viewport()->update();
     if (ActionsChanged)
         ActionsChanged();
+   
 }
 
 void NaviPanelController::LoginChanged()
@@ -203,6 +211,7 @@ void NaviPanelController::LoginChanged()
         return;
     m_folders->clear();
     m_messages->clear();
+    m_refill.reset();
     m_currentRow = QPersistentModelIndex();
     ClearNaviPreview();
     if (!login.isEmpty() && !m_defaultsChecked.contains(login)) {
@@ -228,7 +237,7 @@ void NaviPanelController::BuildFolderTree()
     m_messages->clear();
     ClearNaviPreview();
     try {
-        m_folders->load(login);
+       m_folders->load(login);
     } catch (const std::exception &e) {
         m_folders->clear();
         m_shell.AddMessage(QStringLiteral("ナビのフォルダを読み込めませんでした：") + QString::fromUtf8(e.what()));
@@ -243,23 +252,52 @@ void NaviPanelController::BuildFolderTree()
 
 void NaviPanelController::FillNaviList(const QModelIndex &folder)
 {
+    m_refill.reset();
     m_previewTimer->stop();
     m_currentRow = QPersistentModelIndex();
     const int state = m_folders->stateIndex(folder);
-    try {
-        if (folder.isValid())
-            m_messages->loadFolder(m_folders->loginId(), m_folders->folderId(folder), state);
-        else
-            m_messages->clear();
-    } catch (const std::exception &e) {
-        m_messages->clear();
-        m_shell.AddMessage(QStringLiteral("ナビのメッセージを読み込めませんでした：") + QString::fromUtf8(e.what()));
-    }
-    m_messages->sort(m_sortColumn, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
     m_widgets.LabelNaviWriter->setText(state == 1 ? QStringLiteral("送信先：") : QStringLiteral("投稿者："));
     ClearNaviPreview();
     if (ClearSellerInfo && naviTabActive())
         ClearSellerInfo();
+    try {
+        if (folder.isValid()) {
+            // A large folder is read on a list thread: the rest follows folderRead.
+           m_messages->loadFolderSoon(m_folders->loginId(), m_folders->folderId(folder), state, m_sortColumn,
+                                      m_sortDescending);
+            return;
+        }
+        m_messages->clear();
+    } catch (const std::exception &e) {
+        m_messages->clear();
+        m_shell.AddMessage(QStringLiteral("ナビのメッセージを読み込めませんでした：") + QString::fromUtf8(e.what()));
+    }
+    naviListFilled();
+}
+
+void NaviPanelController::naviListFilled()
+{
+    m_messages->sort(m_sortColumn, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    if (m_refill) {
+        // The same messages stay selected; the preview keeps what it shows.
+        const Refill refill = *m_refill;
+        m_refill.reset();
+        QItemSelectionModel *selection = m_widgets.ListViewNavi->selectionModel();
+        const QSignalBlocker quiet(selection);
+        for (const NaviMessageKey &key : refill.selected) {
+            const int row = m_messages->findMessage(key.aid, key.number);
+            if (row >= 0)
+                selection->select(m_look->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        const NaviMessageKey &currentKey = refill.current;
+        const int currentRow = currentKey.aid.isEmpty() ? -1 : m_messages->findMessage(currentKey.aid, currentKey.number);
+        if (currentRow >= 0) {
+            selection->setCurrentIndex(m_look->index(currentRow, 0), QItemSelectionModel::NoUpdate);
+            if (selection->isRowSelected(currentRow, QModelIndex()))
+                m_currentRow = m_messages->index(currentRow, 0);
+        }
+        m_widgets.ListViewNavi->viewport()->update();
+    }
     updateStatus();
     if (ActionsChanged)
         ActionsChanged();
@@ -270,32 +308,20 @@ void NaviPanelController::RefillNaviList()
     const QModelIndex folder = m_folders->indexOfFolder(m_messages->folderId());
     if (!folder.isValid())
         return;
-    QItemSelectionModel *selection = m_widgets.ListViewNavi->selectionModel();
-    const QVector<NaviMessageKey> selected = keysOf(m_messages, selectedListRows());
     const QModelIndex current = m_widgets.ListViewNavi->currentIndex();
-    const NaviMessageKey currentKey = current.isValid() ? m_messages->message(current.row()).key() : NaviMessageKey();
+    m_refill = Refill{keysOf(m_messages, selectedListRows()),
+                      current.isValid() ? m_messages->message(current.row()).key() : NaviMessageKey()};
     try {
-        m_messages->loadFolder(m_folders->loginId(), m_folders->folderId(folder), m_folders->stateIndex(folder));
+        // A large folder is read on a list thread; the selection comes back
+        // when its rows are in.
+        m_messages->loadFolderSoon(m_folders->loginId(), m_folders->folderId(folder), m_folders->stateIndex(folder),
+                                   m_sortColumn, m_sortDescending);
+        return;
     } catch (const std::exception &e) {
         m_messages->clear();
         m_shell.AddMessage(QStringLiteral("ナビのメッセージを読み込めませんでした：") + QString::fromUtf8(e.what()));
     }
-    m_messages->sort(m_sortColumn, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    // The same messages stay selected; the preview keeps what it shows.
-    const QSignalBlocker quiet(selection);
-    for (const NaviMessageKey &key : selected) {
-        const int row = m_messages->findMessage(key.aid, key.number);
-        if (row >= 0)
-            selection->select(m_look->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-    const int currentRow = currentKey.aid.isEmpty() ? -1 : m_messages->findMessage(currentKey.aid, currentKey.number);
-    if (currentRow >= 0) {
-        selection->setCurrentIndex(m_look->index(currentRow, 0), QItemSelectionModel::NoUpdate);
-        if (selection->isRowSelected(currentRow, QModelIndex()))
-            m_currentRow = m_messages->index(currentRow, 0);
-    }
-    m_widgets.ListViewNavi->viewport()->update();
-    updateStatus();
+    naviListFilled();
 }
 
 void NaviPanelController::SortNaviList(int column, bool descending)
@@ -586,6 +612,21 @@ void NaviPanelController::ActionDeleteNaviExecute()
     if (!frame || login.isEmpty() || frame->naviAid().isEmpty())
         return;
     const QString aid = frame->naviAid();
+    const QString title = frame->naviTitle();
+    int count = 0;
+    try {
+        count = NaviMessageTable(login).AuctionCounts({aid}).value(aid).total;
+    } catch (const std::exception &e) {
+        m_shell.AddMessage(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (count == 0) {
+        m_shell.AddMessage(QStringLiteral("商品「%1」（%2）の取引ナビメッセージはありません。").arg(title, aid));
+        return;
+    }
+    // Nothing brings the messages back but downloading them again.
+    if (!AskDefaultNo(QStringLiteral("商品「%1」（%2）の取引ナビメッセージ %3 件を削除しますか？").arg(title, aid).arg(count)))
+        return;
     const StoreResult r = NaviMessageTable(login).DeleteAuctionMessages(aid);
     if (!r.ok) {
         m_shell.AddMessage(r.message);

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include "storage/NaviMessageTable.h"
 #include "ui/main/ActionRules.h"
@@ -53,6 +54,9 @@ public:
     std::function<int()> NaviFontSize;
     // The OK/Cancel question; the shell's unless replaced (tests).
     std::function<bool(const QString &question)> Ask;
+    // A Yes/No question whose default is No (before something that cannot
+    // be undone); a message box unless replaced (tests).
+    std::function<bool(const QString &question)> AskDefaultNo;
 
     NaviFolderTreeModel *folders() const { return m_folders; }
     NaviMessageListModel *messages() const { return m_messages; }
@@ -95,7 +99,8 @@ public:
     std::function<void(const NaviMessageWindowData &data, bool reply, QWidget *from)> OpenReply;
     // Files the selected messages of the navi tab in `folder`.
     void MoveMessagesToFolder(const QModelIndex &folder);
-    // "ナビ削除": every message of the auction the active list tab's navi panel shows.
+    // "ナビ削除": every message of the auction the active list tab's navi
+    // panel shows, once the user said yes (the deal is taken before asking).
     void ActionDeleteNaviExecute();
     // A download stored messages of these auctions: the lists and counts follow.
     void MessagesStored(const QStringList &auctionIds);
@@ -119,6 +124,8 @@ private:
                            const OpenedChange &change, bool opened);
     void refreshAuctionCounts(const QStringList &auctionIds);
     void updateStatus();
+    // The folder's rows are in: sorted, counted in the status bar.
+    void naviListFilled();
     void openMessageWindow(const NaviMessageRow &row, int icon, const QString &sellerId, const QString &sellerName);
 
     ShellPort &m_shell;
@@ -134,6 +141,13 @@ private:
     QPersistentModelIndex m_currentRow;     // the message the preview shows
     int m_sortColumn = 0;
     bool m_sortDescending = false;
+    // A refill under way: the messages to select again once its rows are in.
+    struct Refill
+    {
+        QVector<NaviMessageKey> selected;
+        NaviMessageKey current;
+    };
+    std::optional<Refill> m_refill;
     QSet<QString> m_defaultsChecked;        // logins whose default folders were looked for
     QList<QPointer<TFormNaviMessage>> m_windows;
 };

@@ -145,14 +145,18 @@ void SellerController::MailerSend(const QString &templateName)
     const QList<int> rows = frame->selectedRows();
     if (rows.isEmpty())
         return;
+    // The deal is taken now: the list may be refilled while a box is open.
     const BidListRow &row = frame->model()->row(rows.first());
     const QString aid = row.sub[BidColumn::Aid];
+    const QString title = row.sub[BidColumn::Title];
+    const QString sellerId = row.sub[BidColumn::DisplayId];
+    const QString loginId = frame->loginId();
 
     NaviTemplateText message;
     QString address;
     try {
-        message = DealNavi().ExpandTemplate(aid, frame->loginId(), templateName);
-        address = TableDisplayMaster::Read(row.sub[BidColumn::DisplayId]).mail;
+        message = DealNavi().ExpandTemplate(aid, loginId, templateName);
+        address = TableDisplayMaster::Read(sellerId).mail;
     } catch (const std::exception &e) {
         m_shell.AddMessage(QStringLiteral("メールを作成できませんでした：") + QString::fromUtf8(e.what()));
         return;
@@ -164,5 +168,5 @@ void SellerController::MailerSend(const QString &templateName)
         if (m_settings.NaviKeywordErrorMsg)
             m_shell.ShowError(QStringLiteral("キーワード変換エラー"), message.ErrorText());
     }
-    OpenUrl(BuildMailtoUrl(address, row.sub[BidColumn::Title], message.text, m_settings.MailEncloses));
+    OpenUrl(BuildMailtoUrl(address, title, message.text, m_settings.MailEncloses));
 }

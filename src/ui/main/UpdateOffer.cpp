@@ -3,6 +3,7 @@
 #include "core/Constants.h"
 #include "jobs/CheckVersion.h"
 #include "site/SiteAsk.h"
+#include "site/UpdateDownload.h"
 #include "ui/main/ShellPort.h"
 #include "ui/windows/FormVersionUpExeDownLoad.h"
 
@@ -25,10 +26,25 @@ void UpdateOffer::Start()
         return;
     m_started = true;
     auto check = std::make_shared<CheckVersion>(CheckVersion::ForThisProgram());
-    SiteAsk::Do(this, [check] { check->Run(); }, [this, check] { offer(*check); });
+    // Whether the announced file is the one saved already (read off the GUI
+    // thread, with the question to the folder).
+    auto saved = std::make_shared<bool>(false);
+    SiteAsk::Do(
+        this,
+        [check, saved, target = targetPath()] {
+            check->Run();
+            if (check->ExeUpdateAvailable() || check->MdbUpdateAvailable())
+                *saved = UpdateDownload::AlreadySaved(target, check->Sha256());
+        },
+        [this, check, saved] { offer(*check, *saved); });
 }
 
-void UpdateOffer::offer(const CheckVersion &check)
+QString UpdateOffer::targetPath()
+{
+    return QDir(Tessaly::AppDirectory()).filePath(QString::fromLatin1(Tessaly::UpdateExeName));
+}
+
+void UpdateOffer::offer(const CheckVersion &check, bool alreadySaved)
 {
     if (!check.ExeUpdateAvailable() && !check.MdbUpdateAvailable()) {
         emit done();
@@ -37,6 +53,13 @@ void UpdateOffer::offer(const CheckVersion &check)
     // A newer database layout is the weightier news.
     const bool database = check.MdbUpdateAvailable();
     if (check.UpdateWithoutAsking()) {
+        // The same file is never fetched twice: the user is reminded of it.
+        if (alreadySaved) {
+            m_shell.AddMessage(QStringLiteral("新しいバージョンの更新ファイルはダウンロード済みです：")
+                               + QDir::toNativeSeparators(targetPath()));
+            emit done();
+            return;
+        }
         download(database, check);
         return;
     }
@@ -52,18 +75,20 @@ void UpdateOffer::offer(const CheckVersion &check)
     box->setAttribute(Qt::WA_DeleteOnClose);
     m_question = box;
     const CheckVersion copy = check;
-    connect(box, &QMessageBox::finished, this, [this, database, copy](int answer) {
-        if (answer == QMessageBox::Ok)
-            download(database, copy);
-        else
+    connect(box, &QMessageBox::finished, this, [this, database, copy, alreadySaved](int answer) {
+        if (answer != QMessageBox::Ok)
             emit done();
+        else if (alreadySaved)
+            saved(targetPath());
+        else
+            download(database, copy);
     });
     box->open();
 }
 
 void UpdateOffer::download(bool database, const CheckVersion &check)
 {
-    const QString target = QDir(Tessaly::AppDirectory()).filePath(QString::fromLatin1(Tessaly::UpdateExeName));
+    const QString target = targetPath();
     auto *window = new TFormVersionUpExeDownLoad(m_shell.DialogParent());
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->Prepare(database ? TFormVersionUpExeDownLoad::Mode::Database : TFormVersionUpExeDownLoad::Mode::Program,

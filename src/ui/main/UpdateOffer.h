@@ -4,7 +4,10 @@
 // is published the user is asked (unless the folder says to update without
 // asking), the checked update file is fetched into the data folder, the folder
 // is opened in the desktop's file manager and the user is told how to install
-// it. The program never runs the file, and the start goes on meanwhile.
+// it. The program never runs the file, and the start goes on meanwhile. The
+// database update is offered only while the announced layout is newer than
+// the one in use; an announced file that is saved already is not fetched
+// again.
 #include <QObject>
 #include <QPointer>
 
@@ -38,7 +41,10 @@ signals:
     void done();
 
 private:
-    void offer(const CheckVersion &check);
+    // Where the update file is saved (the data folder).
+    static QString targetPath();
+    // `alreadySaved`: the announced file is there already (not fetched again).
+    void offer(const CheckVersion &check, bool alreadySaved);
     void download(bool database, const CheckVersion &check);
     void saved(const QString &path);
 

@@ -20,16 +20,17 @@ WorkflowController::WorkflowController(ShellPort &shell, MainActions &actions, c
     Ask = [this](const QString &question) { return m_shell.Ask(question); };
 }
 
-QStringList WorkflowController::selectedAuctions(TFrameBid *frame)
+WorkflowController::Deals WorkflowController::selectedDeals(TFrameBid *frame)
 {
-    QStringList aids;
+    Deals deals;
     if (frame) {
+        deals.loginId = frame->loginId();
         for (int row : frame->selectedRows())
-            aids.append(frame->model()->row(row).sub[BidColumn::Aid]);
+            deals.auctionIds.append(frame->model()->row(row).sub[BidColumn::Aid]);
     }
-    if (aids.isEmpty())
+    if (deals.auctionIds.isEmpty())
         m_shell.AddMessage(QStringLiteral("行を選択してください"));
-    return aids;
+    return deals;
 }
 
 void WorkflowController::SetFlags(int kind, bool set)
@@ -45,38 +46,36 @@ void WorkflowController::ToggleFlagCell(TFrameBid *frame, int flagIndex, bool se
 
 void WorkflowController::setFlagsOn(TFrameBid *frame, int kind, bool set)
 {
-    const QStringList aids = selectedAuctions(frame);
-    if (aids.isEmpty())
+    const Deals deals = selectedDeals(frame);
+    if (deals.auctionIds.isEmpty())
         return;
     if (m_actions.MainMenuFlgUpdateConfirm->isChecked()
         && !Ask(WorkflowFlags::FlagConfirmationText(kind, set)))
         return;
     const QString value = set ? WorkflowFlags::FlagSetValue(m_settings.BidFlg, m_settings.BidFlgString, Today())
                               : QString();
-    show(BidWorkflowTable(frame->loginId()).SetFlags(aids, kind, value));
+    show(BidWorkflowTable(deals.loginId).SetFlags(deals.auctionIds, kind, value));
 }
 
 void WorkflowController::SetContactMethod(int kind)
 {
-    TFrameBid *frame = m_activeFrame();
-    const QStringList aids = selectedAuctions(frame);
-    if (aids.isEmpty())
+    const Deals deals = selectedDeals(m_activeFrame());
+    if (deals.auctionIds.isEmpty())
         return;
     if (m_actions.MainMenuContactConfirm->isChecked() && !Ask(WorkflowFlags::ContactConfirmationText(kind)))
         return;
-    show(BidWorkflowTable(frame->loginId()).SetContactMethod(aids, kind));
+    show(BidWorkflowTable(deals.loginId).SetContactMethod(deals.auctionIds, kind));
 }
 
 void WorkflowController::SetEvaluationMark(int kind)
 {
-    TFrameBid *frame = m_activeFrame();
-    const QStringList aids = selectedAuctions(frame);
-    if (aids.isEmpty())
+    const Deals deals = selectedDeals(m_activeFrame());
+    if (deals.auctionIds.isEmpty())
         return;
     if (m_actions.MainMenuEvaluationFlgConfirm->isChecked()
         && !Ask(WorkflowFlags::EvaluationConfirmationText(kind)))
         return;
-    show(BidWorkflowTable(frame->loginId()).SetEvaluationMark(aids, kind));
+    show(BidWorkflowTable(deals.loginId).SetEvaluationMark(deals.auctionIds, kind));
 }
 
 void WorkflowController::show(const BidRowsChange &change)

@@ -6,6 +6,7 @@
 // repaint.
 #include <QDate>
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 
@@ -39,10 +40,17 @@ public:
     std::function<QDate()> Today = [] { return QDate::currentDate(); };
 
 private:
+    // The deals a command works on, taken before its question: the list may
+    // be refilled or its tab removed while the question is open.
+    struct Deals
+    {
+        QString loginId;
+        QStringList auctionIds;
+    };
     void setFlagsOn(TFrameBid *frame, int kind, bool set);
-    // The auction IDs of the frame's selected rows; empty (and the message
-    // said) when none is selected.
-    QStringList selectedAuctions(TFrameBid *frame);
+    // The frame's login and the auction IDs of its selected rows; no IDs (and
+    // the message said) when none is selected.
+    Deals selectedDeals(TFrameBid *frame);
     void show(const BidRowsChange &change);
 
     ShellPort &m_shell;

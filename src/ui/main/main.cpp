@@ -1,12 +1,14 @@
 #include "core/Constants.h"
 #include "core/EventWait.h"
 #include "core/SingleInstance.h"
+#include "storage/Backup.h"
 #include "storage/BidListRead.h"
 #include "ui/main/DemoMode.h"
 #include "ui/main/FormNavi.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -59,10 +61,13 @@ int main(int argc, char **argv)
     // the working directory itself, or the desktop's place for a start from
     // the launcher.
     const QString dataFolderError = Tessaly::EnterDataFolder(argc, argv);
+    // A copy the last run prepared to put back takes the data's place before
+    // anything reads it (once this start is the only one).
+    const bool restoring = dataFolderError.isEmpty() && Backup::RestorePending(Tessaly::AppDirectory());
     // The list the start will most likely show is read from here on, beside
     // everything else the start does. (The demonstration first writes its
     // data; the window reads after that.)
-    if (dataFolderError.isEmpty() && !DemoMode::Active())
+    if (dataFolderError.isEmpty() && !DemoMode::Active() && !restoring)
         BeginStartupListRead(Tessaly::DatabaseFilePath());
 
     QApplication app(argc, argv);
@@ -83,6 +88,8 @@ int main(int argc, char **argv)
         EndStartupListRead();
         return 1;
     }
+    if (restoring)
+        Backup::CompleteRestore(Tessaly::AppDirectory());
 
     if (DemoMode::Active())
         DemoMode::Prepare();
@@ -106,5 +113,9 @@ int main(int argc, char **argv)
     }
     EndStartupListRead();
     guard.Release();
+    // A restore was prepared: the program starts again, and that start puts
+    // the copy in place.
+    if (Backup::RestartRequested())
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "ui/windows/FormBrowser.h"
 
+#include "core/BrowserAddress.h"
 #include "core/Constants.h"
 #include "site/WebEngine.h"
 #include "storage/Database.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -81,9 +83,13 @@ TFormBrowser::TFormBrowser(QWidget *parent)
     // Links and scripts open no further windows: what would open in a new
     // window opens here. Without the browser engine the window says why.
     m_page = WebEngine::CreatePage(WebPage::Kind::Browsing);
+    if (m_page)
+        m_page->AcceptAddress = [this](const QUrl &url) { return acceptAddress(url); };
+    OpenMail = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     m_view = BrowserView(m_page.get(), this);
     layout->addWidget(m_view, 1);
-    layout->addWidget(new QStatusBar(this));
+    StatusBar = new QStatusBar(this);
+    layout->addWidget(StatusBar);
 
     const std::pair<QAction *, WebPage::Action> pageActions[] = {
         {ActionToolbarBack, WebPage::Action::Back}, {ActionToolbarNext, WebPage::Action::Forward},
@@ -110,6 +116,23 @@ void TFormBrowser::OpenLogin(QWidget *parent, const QString &loginPageAddress)
     w.exec();
 }
 
+bool TFormBrowser::acceptAddress(const QUrl &url)
+{
+    switch (BrowserAddressUse(url)) {
+    case AddressUse::Show:
+        StatusBar->clearMessage();
+        return true;
+    case AddressUse::Mail:
+        if (OpenMail)
+            OpenMail(url);
+        return false;
+    case AddressUse::Refuse:
+        break;
+    }
+    StatusBar->showMessage(RefusedAddressText(url));
+    return false;
+}
+
 void TFormBrowser::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -117,8 +140,11 @@ void TFormBrowser::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     RestoreWindowPlacement(this, QString::fromLatin1(Tessaly::SectionBrowserWindow));
-    if (!StartAddress.isEmpty() && m_page)
-        m_page->Load(QUrl(StartAddress));
+    // The list's address is checked before it is loaded: the engine runs a
+    // script address in the page without asking.
+    const QUrl start(StartAddress);
+    if (!StartAddress.isEmpty() && m_page && acceptAddress(start))
+        m_page->Load(start);
     setWindowTitle(QStringLiteral("ブラウザ：") + TitleText);
     QTimer::singleShot(0, this, [this] {
         FillTemplateMenus();

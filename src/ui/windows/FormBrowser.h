@@ -1,16 +1,21 @@
 #pragma once
 // The browser window: a modal window with an embedded browser on the profile
 // the program's own requests share cookies with. In login mode (TitleText
-// "ログイン", PanelLogin shown) the user logs in to the site by hand.
+// "ログイン", PanelLogin shown) the user logs in to the site by hand. Only web
+// pages (http, https) show in it; a mail address goes to the mail program and
+// any other address is refused with a line in the status bar naming it.
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QAction;
 class QLabel;
 class QMenu;
+class QStatusBar;
 class QToolBar;
+class QUrl;
 class WebPage;
 
 class TFormBrowser : public QDialog
@@ -46,6 +51,10 @@ public:
     QAction *ActionToolbarNext = nullptr;
     QMenu *MenuNaviTemplateCopy = nullptr;
     QMenu *MenuEvaluationTemplateCopy = nullptr;
+    QStatusBar *StatusBar = nullptr;
+
+    // Hands a "mailto:" address to the desktop; replaced by tests.
+    std::function<bool(const QUrl &)> OpenMail;
 
     // Fills the two template menus (done once, at the first idle moment
     // after the window shows).
@@ -60,6 +69,9 @@ protected:
     void done(int result) override;
 
 private:
+    // Whether the page may go to `url` (mail addresses are handed over here).
+    bool acceptAddress(const QUrl &url);
+
     std::unique_ptr<WebPage> m_page;
     QWidget *m_view = nullptr;
     bool m_shown = false;

@@ -121,6 +121,9 @@ TFormIconRegist::TFormIconRegist(QWidget *parent) : QDialog(parent)
     ShowRefusal = [this](const QString &text) {
         QMessageBox::warning(this, QStringLiteral("アイコン登録"), text);
     };
+    ShowFailure = [this](const QString &text) {
+        QMessageBox::critical(this, QStringLiteral("アイコン登録"), text);
+    };
 
     connect(ActionFileOpen, &QAction::triggered, this, [this] {
         const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("アイコン選択"), QString(),
@@ -239,16 +242,18 @@ void TFormIconRegist::accept()
                 m_removed[page] << e.storedPath;
         }
     }
-    // The records first: when they cannot be changed, the lists stay as they were.
-    if (!m_removed[BidPage].isEmpty() || !m_removed[NaviTemplatePage].isEmpty()) {
-        const StoreResult cleared = IconUseTable::Clear(m_removed[BidPage], m_removed[NaviTemplatePage]);
-        if (!cleared.ok) {
-            QMessageBox::critical(this, QStringLiteral("アイコン登録"), cleared.message);
-            return;
-        }
+    // The records and the lists in one step.
+    const StoreResult stored = UserWrite::RunWithSettings([&](StoreResult &r) {
+        r.rows = IconUseTable::ClearUses(m_removed[BidPage], m_removed[NaviTemplatePage]);
+        IniFile ini;
+        Settings::SaveIconLists(ini, lists[BidPage], lists[NaviTemplatePage]);
+        return QString();
+    });
+    if (!stored.ok) {
+        if (ShowFailure)
+            ShowFailure(QStringLiteral("アイコンの登録を保存できませんでした。\n") + stored.message);
+        return;
     }
-    IniFile ini;
-    Settings::SaveIconLists(ini, lists[BidPage], lists[NaviTemplatePage]);
     QDialog::accept();
 }
 

@@ -2,7 +2,9 @@
 // "落札リスト　アイコン登録": the two lists of the user's icons (won-auction
 // rows and navi templates) with their labels, order and use counts. Nothing
 // is written before OK; OK writes both lists to setting.ini and lets go of
-// the icons that were removed while in use (their records lose the icon).
+// the icons that were removed while in use (their records lose the icon), in
+// one step: when either cannot be written, neither is, the dialog says why
+// and stays open.
 #include <QDialog>
 #include <QSet>
 #include <QString>
@@ -47,6 +49,7 @@ public:
     // Questions and notices; message boxes unless replaced (tests).
     std::function<bool(const QString &question)> AskDeleteUsed;
     std::function<void(const QString &text)> ShowRefusal;
+    std::function<void(const QString &text)> ShowFailure;
 
     void accept() override;
 

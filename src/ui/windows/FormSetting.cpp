@@ -75,6 +75,15 @@ TFormSetting::TFormSetting(const Context &context, QWidget *parent) : QDialog(pa
     ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
     ButtonCancel->setAutoDefault(false);
     connect(ButtonOk, &QPushButton::clicked, this, &TFormSetting::ButtonOkClick);
+    // The stripe colour of the lists: chosen, or the default again.
+    PickColor = [this](const QColor &start) { return QColorDialog::getColor(start, this, QStringLiteral("背景色")); };
+    connect(ButtonBidBackColorChenge, &QPushButton::clicked, this, [this] {
+        const QColor chosen = PickColor(ColorFromStored(LabelBidBackColor->text().toLongLong()));
+        if (chosen.isValid())
+            SetBackColor(QString::number(ColorToStored(chosen)));
+    });
+    connect(ButtonBidBackColorDefault, &QPushButton::clicked, this,
+            [this] { SetBackColor(QString::number(Settings::DefaultStripeColor)); });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *right = new QVBoxLayout;
@@ -374,14 +383,37 @@ void TFormSetting::ButtonOkClick()
         return;
     }
 
-    const SettingsSave::Result result = SettingsSave::Save(input);
-    if (!result.ok) {
-        ShowMessage(QStringLiteral("エラー"), result.message, 3);
+    // No input until the outcome; the keyring answers in the background.
+    m_saving = true;
+    m_closeAsked = false;
+    setEnabled(false);
+    const QString title = windowTitle();
+    setWindowTitle(title + QStringLiteral("　（保存しています…）"));
+    SettingsSave::Start(input, this, [this, title](const SettingsSave::Result &result) {
+        m_saving = false;
+        setEnabled(true);
+        setWindowTitle(title);
+        if (!result.ok) {
+            emit notSaved(result.message);
+            if (m_closeAsked)
+                QDialog::done(QDialog::Rejected);
+            else
+                ShowMessage(QStringLiteral("エラー"), result.message, 3);
+            return;
+        }
+        m_saveNote = result.message;
+        emit saved();
+        QDialog::done(QDialog::Accepted);
+    });
+}
+
+void TFormSetting::done(int result)
+{
+    if (m_saving) {
+        m_closeAsked = true;
         return;
     }
-    m_saveNote = result.message;
-    emit saved();
-    accept();
+    QDialog::done(result);
 }
 
 bool TFormSetting::eventFilter(QObject *watched, QEvent *event)

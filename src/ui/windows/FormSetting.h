@@ -3,10 +3,13 @@
 // registered login IDs, the user's own personal data, the label lists and the
 // fonts. A tree on the left chooses the page. OK saves everything at once
 // (SettingsSave) and tells the main window to apply it; Cancel keeps nothing.
+#include <QColor>
 #include <QDialog>
 #include <QMessageBox>
 #include <QMap>
 #include <QPointer>
+
+#include <functional>
 
 #include "site/LoginRegistration.h"
 #include "storage/SettingOptions.h"
@@ -127,9 +130,14 @@ public:
     // Chooses a page's tree node and shows the page; `caption`: the window's
     // caption names the page too.
     void SelectPage(int page, bool caption);
-    // OK: checks, saves everything, closes. Stays open when something was
-    // refused (the message box says why).
+    // OK: checks and starts saving everything. The dialog takes no input
+    // until the outcome: saved, it closes; refused, it stays open (the message
+    // box says why). A close asked for meanwhile (キャンセル, Esc, the window's
+    // close button) waits for the outcome and then closes.
     void ButtonOkClick();
+    // OK is being carried out.
+    bool Saving() const { return m_saving; }
+    void done(int result) override;
 
     // After OK: whether the registered logins changed, and their passwords.
     bool LoginsChanged() const { return m_logins.Changed(); }
@@ -139,10 +147,16 @@ public:
     QString SaveNote() const { return m_saveNote; }
     // The message box shown last (refusals, errors), while it is open.
     QMessageBox *Message() const { return m_message; }
+    // "背景色変更": the colour dialog, from the shown colour; an invalid colour
+    // when the user cancels. Replaced by tests.
+    std::function<QColor(const QColor &start)> PickColor;
 
 signals:
     // Everything was saved; the window applies it now.
     void saved();
+    // Nothing was saved (the keyring, the database and setting.ini are as
+    // they were); `message` says why.
+    void notSaved(const QString &message);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -182,4 +196,6 @@ private:
     QString m_saveNote;
     bool m_shown = false;
     bool m_listsChanged = false;
+    bool m_saving = false;
+    bool m_closeAsked = false;
 };
