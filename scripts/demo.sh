@@ -3,6 +3,9 @@
 #   scripts/demo.sh <data home> [tessaly arguments]
 # TESSALY_DEMO_UPDATE=newer (or other switches of tools/sitedouble/UpdateFolder.h,
 # comma separated) makes the double's update folder announce a newer version.
+# TESSALY_DEMO_NOTIFY=1 switches the background refresh on, has a seller write
+# a new message, and lets the first refresh come 15 seconds after the start:
+# its desktop notice shows within a minute.
 # The demo keeps its own data folder, <data home>/demo: its setting.ini points
 # every site address at the double, and Tessaly logs in with the two demo
 # accounts at start and downloads their won auctions. The double stops when
@@ -102,6 +105,27 @@ ini_set "$INI" Site EditHostSuffix ""
 ini_set "$INI" Setting LoginAutoLogin 1
 ini_set "$INI" Setting LoginRegistBidDownloadNow 1
 ini_set "$INI" Setting LoginRegistBidDownloadNowLimit -1
+
+if [ "${TESSALY_DEMO_NOTIFY:-}" = "1" ]; then
+  ini_set "$INI" Setting AutoRefresh 1
+  ini_set "$INI" Setting AutoRefreshNotify 1
+  # The seller of demo_buyer's newest deal writes one message more than at the
+  # last such demo run (the double starts afresh each run, so the messages of
+  # earlier runs are written again first), posted to the double's control
+  # address (plain HTTP through bash's /dev/tcp).
+  RUNS="$(( $(head -c 5 "$DEMO/notify-runs" 2>/dev/null | tr -cd 0-9 || true) + 1 ))"
+  echo "$RUNS" >"$DEMO/notify-runs"
+  BODY='{"aid":"b1098765432","writer":"kimono_asakusa","subject":"その他","text":"本日発送いたしました。\nお問い合わせ番号：1234-5678-9012"}'
+  LEN="$(printf '%s' "$BODY" | wc -c)"
+  for _ in $(seq 1 "$RUNS"); do
+    exec 3<>"/dev/tcp/127.0.0.1/$PORT" || break
+    printf 'POST /__double/navi HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: %s\r\nConnection: close\r\n\r\n%s' \
+      "$LEN" "$BODY" >&3
+    cat <&3 >/dev/null || true
+    exec 3<&-
+  done
+  export TESSALY_DEMO_NOTIFY=1
+fi
 
 # The demo accounts (the first is the main login) and their made-up passwords.
 # Tessaly registers them at its first demo start and keeps the passwords for

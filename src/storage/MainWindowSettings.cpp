@@ -49,6 +49,8 @@ const BoolKey kBoolKeys[] = {
     {"ConfirmationEvaluationTransmission", &S::ConfirmationEvaluationTransmission, true},
     {"ConfirmationBidListIconChange", &S::ConfirmationBidListIconChange, false},
     {"TaskTray", &S::TaskTray, false},
+    {"AutoRefresh", &S::AutoRefresh, false},
+    {"AutoRefreshNotify", &S::AutoRefreshNotify, true},
 };
 
 const IntKey kIntKeys[] = {
@@ -61,6 +63,7 @@ const IntKey kIntKeys[] = {
     {"OperationNaviTemplateTree", &S::OperationNaviTemplateTree, 1},
     {"OperationEvaluationTemplateTree", &S::OperationEvaluationTemplateTree, 1},
     {"LoginTaskTrayShowMessageTime", &S::LoginTaskTrayShowMessageTime, 2000},
+    {"AutoRefreshMinutes", &S::AutoRefreshMinutes, 30},
 };
 
 const FontKey kFontKeys[] = {
@@ -112,6 +115,8 @@ void MainWindowSettings::ReadSettingKeys(const IniFile &ini, bool balloonSupport
         ini.ReadInteger(kSetting, QStringLiteral("LoginTaskTrayShowBalloon"), balloonSupported ? 1 : 0) != 0;
     for (const FontKey &k : kFontKeys)
         this->*k.field = ReadFont(ini, key(k.base), k.hasSize);
+    AutoRefreshMinutes =
+        std::clamp(AutoRefreshMinutes, MainSettings::MinRefreshMinutes, MainSettings::MaxRefreshMinutes);
     // Not offered by the settings dialog: read here only.
     NaviDownloadInFlight = std::clamp(ini.ReadInteger(kSetting, QStringLiteral("NaviDownloadInFlight"), 4), 1, 16);
 }

@@ -53,6 +53,11 @@ struct MainWindowSettings
     bool TaskTray = false;
     // Auctions a navi download reads at once (1: one after another).
     int NaviDownloadInFlight = 4;
+    // The background refresh: on or off, every how many minutes (at least
+    // MainSettings::MinRefreshMinutes), and whether it tells the desktop.
+    bool AutoRefresh = false;
+    int AutoRefreshMinutes = 30;
+    bool AutoRefreshNotify = true;
 
     FontRecord ListViewBidFont;
     FontRecord ListViewNaviFont;
@@ -75,6 +80,9 @@ struct MainWindowSettings
 };
 
 namespace MainSettings {
+// The shortest interval of the background refresh, in minutes.
+constexpr int MinRefreshMinutes = 10;
+constexpr int MaxRefreshMinutes = 1440;
 // The five navi font sizes the menu offers (largest first), and one wheel step
 // from `size`: towards the user (delta <= 0) larger, away smaller. A size
 // outside the offered ones, or the end of the range, stays as it is.

@@ -76,6 +76,9 @@ SettingOptions changedOptions()
     v.ConfirmationNaviOpen = true;
     v.ConfirmationEvaluationTransmission = false;
     v.ConfirmationBidListIconChange = true;
+    v.AutoRefresh = true;
+    v.AutoRefreshMinutes = 45;
+    v.AutoRefreshNotify = false;
     FontRecord *fonts[3] = {&v.ListViewBidFont, &v.ListViewNaviFont, &v.MemoNaviFont};
     for (FontRecord *f : fonts) {
         f->face = QStringLiteral("IPAゴシック");
@@ -129,7 +132,8 @@ private slots:
             "FontColorListViewNaviFontColor", "FontColorListViewNaviFontBold", "FontColorListViewNaviFontItalic",
             "FontColorListViewNaviFontUnderline", "FontColorListViewNaviFontStrikeOut", "FontColorMemoNaviFont",
             "FontColorMemoNaviFontColor", "FontColorMemoNaviFontBold", "FontColorMemoNaviFontItalic",
-            "FontColorMemoNaviFontUnderline", "FontColorMemoNaviFontStrikeOut"};
+            "FontColorMemoNaviFontUnderline", "FontColorMemoNaviFontStrikeOut",
+            "AutoRefresh", "AutoRefreshMinutes", "AutoRefreshNotify"};
         const QMap<QString, QString> before = sectionOf(defaults, "Setting");
         const QMap<QString, QString> after = sectionOf(changed, "Setting");
         QStringList keys = after.keys();
@@ -172,6 +176,9 @@ private slots:
         QTest::newRow("list font") << "FontColorListViewBidFont" << "ＭＳ Ｐゴシック";
         QTest::newRow("list font size") << "FontColorListViewNaviFontSize" << "9";
         QTest::newRow("balloon follows the window") << "LoginTaskTrayShowBalloon" << "1";
+        QTest::newRow("background refresh off") << "AutoRefresh" << "0";
+        QTest::newRow("refresh interval") << "AutoRefreshMinutes" << "30";
+        QTest::newRow("refresh notices on") << "AutoRefreshNotify" << "1";
     }
     void dialogDefaultsOnAnEmptyFile()
     {
@@ -186,6 +193,23 @@ private slots:
         IniFile written(out);
         o.Write(written, o, false);
         QCOMPARE(sectionOf(out, "Setting").value(key), value);
+    }
+
+    // The background refresh never comes more often than every ten minutes,
+    // whatever the file says.
+    void refreshIntervalHasAFloor()
+    {
+        const QString file = path("interval.ini");
+        for (const auto &[stored, read] : {std::pair{3, 10}, std::pair{10, 10}, std::pair{45, 45}, std::pair{100000, 1440}}) {
+            {
+                IniFile ini(file);
+                ini.WriteInteger(QStringLiteral("Setting"), QStringLiteral("AutoRefreshMinutes"), stored);
+            }
+            SettingOptions o;
+            IniFile ini(file);
+            o.Read(ini, false);
+            QCOMPARE(o.values.AutoRefreshMinutes, read);
+        }
     }
 
     void labelListsOnlyWhenEdited()

@@ -150,6 +150,15 @@ bool SiteDouble::reset()
     return status == 200;
 }
 
+bool SiteDouble::addNaviMessage(const QString &aid, const QString &writer, const QString &text)
+{
+    const QJsonObject message{{QStringLiteral("aid"), aid}, {QStringLiteral("writer"), writer},
+                              {QStringLiteral("subject"), QStringLiteral("その他")}, {QStringLiteral("text"), text}};
+    int status = 0;
+    request("POST", "/__double/navi", QJsonDocument(message).toJson(), &status);
+    return status == 200;
+}
+
 bool SiteDouble::writeSiteKeys(const QString &iniPath) const
 {
     const QString base = baseUrl();

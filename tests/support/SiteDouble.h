@@ -38,6 +38,9 @@ public:
     QJsonArray log() const;
     // Forgets posts, log and sessions.
     bool reset();
+    // A new navi message of the deal `aid` by `writer` (the seller: a
+    // received one; the buyer: a sent one). False when the double refused it.
+    bool addNaviMessage(const QString &aid, const QString &writer, const QString &text);
 
     // Points every [Site] key of the settings file at the double (AppId only
     // when the fixture names its own).

@@ -45,6 +45,11 @@ private slots:
         QTest::newRow("login under way") << at(0, 0, true) << QStringLiteral("0 0 0 0 0 1 1 0 1");
         QTest::newRow("start-up batch") << at(0, 0, false, true) << QStringLiteral("0 0 0 0 0 1 1 0 0");
         QTest::newRow("end-time question") << at(0, 0, false, false, true) << QStringLiteral("0 0 0 0 1 1 1 0 1");
+        // A background refresh between its jobs: nothing else starts, the
+        // stop command ends it, the pages stay in the user's hands.
+        Context refresh = at(0);
+        refresh.refreshRunning = true;
+        QTest::newRow("background refresh") << refresh << QStringLiteral("0 0 0 1 0 1 1 0 1");
     }
     void rule()
     {

@@ -459,6 +459,7 @@ private slots:
             items << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(items, (QStringList{QStringLiteral("alpha(&0)"), QStringLiteral("beta(&1)"),
                                      QStringLiteral("gamma(&2)"), QStringLiteral("-"),
+                                     QStringLiteral("今すぐ更新"), QStringLiteral("-"),
                                      QStringLiteral("元に戻す(&R)"), QStringLiteral("-"),
                                      QStringLiteral("アプリケーション終了(&X)")}));
         QCOMPARE(w->Actions().PopupMenuTray->actions().first()->data().toString(), QStringLiteral("alpha"));

@@ -6,7 +6,7 @@ States Compute(const Context &c)
 {
     States s;
     const bool naviTab = c.pageTag == -1;
-    const bool loginBusy = c.loginInProgress || c.batchRunning;
+    const bool loginBusy = c.loginInProgress || c.batchRunning || c.refreshRunning;
     const bool jobBusy = c.jobKind != 0;
     const bool idle = c.databaseOpen && !jobBusy && !loginBusy;
 
@@ -18,7 +18,8 @@ States Compute(const Context &c)
     s.detailDownload = downloads && c.pageTag == 0;
     s.promptDownload = downloads;
 
-    s.stopJob = jobBusy && !c.stopQuestionOpen;
+    // A background refresh stops at once, between its jobs too.
+    s.stopJob = (jobBusy || c.refreshRunning) && !c.stopQuestionOpen;
     s.login = c.databaseOpen && !jobBusy && !loginBusy;
     // A navi download leaves the lists to the user: only its counts change.
     s.search = !jobBusy || c.jobKind == 2;

@@ -11,6 +11,7 @@ struct Context
     bool stopQuestionOpen = false;
     bool loginInProgress = false;
     bool batchRunning = false;  // the start-up batch logs in account after account
+    bool refreshRunning = false; // a background refresh turn runs (its own jobs and logins)
     bool endTimeBusy = false;   // the end-time question to the web API runs
     int pageTag = 0;            // 0 main list, -1 navi tab, else a user tab's ID
     bool databaseOpen = true;

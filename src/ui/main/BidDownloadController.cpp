@@ -117,15 +117,21 @@ void BidDownloadController::finish(int status, const QString &error, int newRows
                                      .arg(main->model()->rowCount())
                                      .arg(main->selectedRows().size()));
     }
+    emit downloadFinished(m_jobs.JobLoginId(), status, newRows);
     m_jobs.End();
 }
 
 int BidDownloadController::merge(const QList<CollectedBid> &rows, bool newOnly, QString *error)
 {
-    const QList<TFrameBid *> frames = m_frames();
-    if (frames.isEmpty())
-        return 0;
-    TFrameBid *main = frames.first();
+    // Only the lists of the job's account show its rows: a background
+    // refresh downloads for the other registered accounts too.
+    const QString login = m_jobs.JobLoginId();
+    QList<TFrameBid *> frames;
+    for (TFrameBid *f : m_frames())
+        if (f->loginId().compare(login, Qt::CaseInsensitive) == 0)
+            frames.append(f);
+    const QList<TFrameBid *> all = m_frames();
+    TFrameBid *main = !all.isEmpty() && frames.contains(all.first()) ? all.first() : nullptr;
 
     QSet<QString> shown;
     for (TFrameBid *f : frames) {
@@ -133,7 +139,6 @@ int BidDownloadController::merge(const QList<CollectedBid> &rows, bool newOnly, 
         for (int r = 0; r < m->rowCount(); ++r)
             shown.insert(m->row(r).sub[BidColumn::Aid]);
     }
-    const QString login = m_jobs.JobLoginId();
     const BidMergeResult result = newOnly ? BidMerge::MergeNewOnly(login, rows, shown)
                                           : BidMerge::MergeFull(login, rows, shown);
     if (!result.Ok) {
@@ -159,6 +164,8 @@ int BidDownloadController::merge(const QList<CollectedBid> &rows, bool newOnly, 
                 f->model()->setCaption(r, QString::number(it.value()));
         }
     }
+    if (!main)
+        return int(result.Inserted.size());
     if (!newOnly) {
         // Auctions the site no longer lists leave the main list (other tabs keep them).
         BidListModel *m = main->model();

@@ -33,13 +33,18 @@ public:
     // The confirmation question; the shell's box unless replaced (tests).
     std::function<bool(const QString &question)> Ask;
 
+signals:
+    // A download of `loginId` ended (DownloadStatus; -1: the merge was
+    // undone) with `newRows` auctions stored as new.
+    void downloadFinished(const QString &loginId, int status, int newRows);
+
 private:
     void start(bool newOnly);
     void completed(JobWorker *worker);
     // `words`: why the download failed and what to do, in the user's words.
     void finish(int status, const QString &error, int newRows, const QString &words = QString());
-    // The rows written and shown; the number of new rows, or -1 when the
-    // merge was undone (*error says why).
+    // The rows written, and shown in the lists of the job's account; the
+    // number of new rows, or -1 when the merge was undone (*error says why).
     int merge(const QList<struct CollectedBid> &rows, bool newOnly, QString *error);
 
     ShellPort &m_shell;

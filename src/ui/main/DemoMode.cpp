@@ -73,6 +73,11 @@ bool Active()
     return qEnvironmentVariableIntValue("TESSALY_DEMO") == 1;
 }
 
+bool NotifySoon()
+{
+    return Active() && qEnvironmentVariableIntValue("TESSALY_DEMO_NOTIFY") == 1;
+}
+
 bool Prepare()
 {
     if (!Active())

@@ -11,6 +11,10 @@ namespace DemoMode {
 // True when this run is a demo run.
 bool Active();
 
+// A demo run with TESSALY_DEMO_NOTIFY=1: the background refresh makes its
+// first turn soon after the start, so that its desktop notice shows.
+bool NotifySoon();
+
 // Before the main window: keeps the passwords for the run, and registers the
 // accounts the database does not have yet. Returns false with nothing done
 // when the database cannot be opened (the window then says why).

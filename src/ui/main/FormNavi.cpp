@@ -15,6 +15,7 @@
 #include "ui/main/ActionRules.h"
 #include "ui/main/BackupController.h"
 #include "ui/main/BidDownloadController.h"
+#include "ui/main/DesktopNotifier.h"
 #include "ui/main/EndTimeRefresher.h"
 #include "ui/main/FrameBid.h"
 #include "ui/main/JobHome.h"
@@ -30,6 +31,7 @@
 #include "ui/main/NaviFolderTreeView.h"
 #include "ui/main/NaviListLook.h"
 #include "ui/main/NaviPanelController.h"
+#include "ui/main/RefreshScheduler.h"
 #include "ui/main/SellerController.h"
 #include "ui/main/Session.h"
 #include "ui/main/SideBarController.h"
@@ -149,6 +151,7 @@ TFormNavi::~TFormNavi()
     // The parts stop first (a worker still running is dropped), then the
     // lists that read through the connection, then the connection itself.
     m_batch->Cancel();
+    m_refresh->Cancel();
     m_login->Cancel();
     m_jobs->ShutDown();
     if (m_databaseOpen) {
@@ -173,7 +176,8 @@ void TFormNavi::CreateParts()
 
     // Copies of the data and the settings file (ファイル menu, close).
     m_backups = new BackupController(*this, m_actions->MainMenuFile, m_actions->MainMenuExit, this);
-    m_backups->JobRunning = [this] { return m_jobs->Busy(); };
+    // A background refresh turn counts: it downloads between its jobs too.
+    m_backups->JobRunning = [this] { return m_jobs->Busy() || m_session->BackgroundTurnRunning(); };
     m_backups->DatabaseOpen = [this] { return m_databaseOpen; };
     m_backups->CloseWindow = [this] { close(); };
     m_backups->SettingsImported = [this] {
@@ -210,6 +214,10 @@ void TFormNavi::CreateParts()
 
     m_naviDownloads = new NaviDownloadController(*this, *m_jobs, m_settings, [this] { return Frames(); },
                                                  [this] { return ActiveFrame(); }, this);
+    m_notifier = new DesktopNotifier(this);
+    m_notifier->Fallback = [this](const QString &title, const QString &text) { m_tray->ShowNotice(title, text); };
+    m_refresh = new RefreshScheduler(*this, *m_session, *m_login, *m_jobs, *m_downloads, *m_naviDownloads,
+                                     *m_notifier, m_settings, this);
     m_naviPanel = new NaviPanelController(*this, *m_session, *m_widgets, *m_actions, m_settings, this);
     m_naviPanel->ActivePageTag = [this] { return ActivePageTag(); };
     m_naviPanel->ActiveFrame = [this] { return ActiveFrame(); };
@@ -275,7 +283,22 @@ void TFormNavi::RouteCommands()
         if (QPlainTextEdit *memo = ActiveMessageMemo())
             memo->selectAll();
     });
-    connect(a.MainMenuDataDownloadQuit, &QAction::triggered, this, [this] { m_jobs->Stop(); });
+    connect(a.MainMenuDataDownloadQuit, &QAction::triggered, this, [this] {
+        if (m_refresh->Running())
+            m_refresh->Stop();
+        else
+            m_jobs->Stop();
+    });
+    connect(m_tray, &TrayController::refreshNowRequested, m_refresh, &RefreshScheduler::RefreshNow);
+    connect(m_tray, &TrayController::noticeClicked, m_notifier, &DesktopNotifier::FallbackClicked);
+    connect(m_jobs, &JobHome::ended, m_tray, &TrayController::RecountUnopened);
+    connect(m_notifier, &DesktopNotifier::activated, this, [this](const NoticeTarget &target) {
+        BringToFront();
+        if (!target.aid.isEmpty())
+            m_listWindows->ShowAuctionNaviListOf(target.aid, target.title, target.loginId);
+        else if (target.naviTab)
+            m_widgets->PageControlMain->setCurrentWidget(m_widgets->TabSheetNavi);
+    });
     connect(a.ActionShowDisplayInfo, &QAction::triggered, this, &TFormNavi::ActionShowDisplayInfoExecute);
     connect(a.ActionShowMemoWrite, &QAction::triggered, this, &TFormNavi::ActionShowMemoWriteExecute);
     connect(a.ActionShowBidNaviPanel, &QAction::triggered, this, &TFormNavi::ActionShowBidNaviPanelExecute);
@@ -573,6 +596,7 @@ void TFormNavi::ApplyActionRules()
     c.stopQuestionOpen = m_jobs->StopQuestionOpen();
     c.loginInProgress = m_session->LoginInProgress();
     c.batchRunning = m_session->BatchLoginRunning();
+    c.refreshRunning = m_session->BackgroundTurnRunning();
     c.endTimeBusy = m_endTimes->Busy();
     c.pageTag = ActivePageTag();
     c.databaseOpen = m_databaseOpen;
@@ -822,6 +846,8 @@ void TFormNavi::AppIdle()
         m_login->RefreshLoginState([this] {
             m_startupDone = true;
             m_widgets->FrameBidMain->DropReadAhead();
+            m_tray->RecountUnopened();
+            m_refresh->Start();
             emit startupFinished();
             CheckDatabaseFile();
         });
@@ -873,6 +899,7 @@ void TFormNavi::ApplySettings()
     IniFile ini;
     m_settings.ReadKeywordLists(ini);
     m_settings.ReadSettingKeys(ini, m_tray->BalloonSupported);
+    m_refresh->ApplySettings();
     for (TFrameBid *f : Frames())
         ApplySettingsToFrame(f);
     ShowListParts();
@@ -1121,6 +1148,17 @@ void TFormNavi::ListBoxMessageDblClick()
 // Window state and closing
 // -----------------------------------------------------------------------------
 
+void TFormNavi::BringToFront()
+{
+    if (isHidden())
+        m_tray->Restore();
+    else if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
 void TFormNavi::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::WindowStateChange) {
@@ -1158,9 +1196,11 @@ void TFormNavi::FormCloseQuery()
     m_closing = true;
     m_checkStop->store(true);
     m_endTimes->stop();
-    // Whatever runs is dropped at once: the start-up batch, a login, a job
-    // (nothing of it is stored). Closing is always allowed.
+    // Whatever runs is dropped at once: the start-up batch, a background
+    // refresh, a login, a job (nothing of it is stored). Closing is always
+    // allowed.
     m_batch->Cancel();
+    m_refresh->Cancel();
     m_login->Cancel();
     m_jobs->ShutDown();
 }

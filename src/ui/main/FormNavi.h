@@ -25,10 +25,12 @@ class QPlainTextEdit;
 class QTimer;
 class BackupController;
 class BidDownloadController;
+class DesktopNotifier;
 class DetailDownloadController;
 class ListCommandsController;
 class PostBatches;
 class PostController;
+class RefreshScheduler;
 struct NaviMessageWindowData;
 class ListTabController;
 class ListWindowsController;
@@ -91,6 +93,11 @@ public:
     PostController &Posts() const { return *m_posts; }
     PostBatches &Batches() const { return *m_postBatches; }
     BackupController &Backups() const { return *m_backups; }
+    // The background refresh and the desktop notices it gives.
+    RefreshScheduler &Refresh() const { return *m_refresh; }
+    DesktopNotifier &Notifier() const { return *m_notifier; }
+    // Shows the window in front, from the tray or minimised.
+    void BringToFront();
     // Opens the reply window for a message (reply) or its auction (a new
     // post); `from`, a message window, gives it its place.
     void OpenReplyWindow(const NaviMessageWindowData &data, bool reply, QWidget *from = nullptr);
@@ -226,6 +233,8 @@ private:
     PostController *m_posts = nullptr;
     PostBatches *m_postBatches = nullptr;
     BackupController *m_backups = nullptr;
+    DesktopNotifier *m_notifier = nullptr;
+    RefreshScheduler *m_refresh = nullptr;
     QPointer<TFormSetting> m_settingDialog;
     QTimer *m_tabLoadedTimer = nullptr;   // TimerSetReadBidDataFlg
     int m_tabLoadedTag = 0;

@@ -10,7 +10,7 @@ JobHome::JobHome(ShellPort &shell, Session &session, LoginController &login, QOb
 {
     Ask = [this](const QString &question) { return m_shell.Ask(question); };
     connect(&m_session, &Session::changed, this, [this] {
-        const QString now = m_session.CurrentLoginId();
+        const QString now = m_session.SiteLoginId();
         if (Busy() && !m_loginId.isEmpty() && !now.isEmpty() && now.compare(m_loginId, Qt::CaseInsensitive) != 0)
             emit otherAccountSeen(now);
     });
@@ -21,9 +21,20 @@ JobHome::~JobHome()
     ShutDown();
 }
 
+bool JobHome::BeginForTurn(const std::function<bool()> &begin)
+{
+    m_turnBegins = true;
+    const bool began = begin();
+    m_turnBegins = false;
+    return began;
+}
+
 bool JobHome::Begin(JobKind kind, std::function<void()> started, std::function<void()> refused)
 {
     if (m_shutDown || Busy() || m_session.LoginInProgress())
+        return false;
+    // A background refresh turn holds the site session: only its own jobs.
+    if (m_session.BackgroundTurnRunning() && !m_turnBegins)
         return false;
     m_kind = kind;
     m_loginId.clear();
@@ -58,14 +69,14 @@ void JobHome::checked(bool ok, const std::function<void()> &started)
         return;
     }
     m_refused = nullptr;
-    m_loginId = m_session.CurrentLoginId();
+    m_loginId = m_session.SiteLoginId();
     if (started)
         started();
 }
 
 QString JobHome::SessionLoginId() const
 {
-    return m_session.CurrentLoginId();
+    return m_session.SiteLoginId();
 }
 
 void JobHome::refuse(bool stopped)
@@ -203,6 +214,22 @@ void JobHome::Stop()
         }
         return;
     }
+    stopConfirmed();
+}
+
+void JobHome::StopWithoutQuestion()
+{
+    if (m_asking || !Busy())
+        return;
+    if (m_checking) {
+        refuse(true);
+        return;
+    }
+    stopConfirmed();
+}
+
+void JobHome::stopConfirmed()
+{
     m_finishPending = false;
     const bool endsItself = m_stop.endsJobItself && m_stop.confirmed;
     if (m_stop.confirmed)
@@ -252,7 +279,7 @@ void JobHome::VerifyAccount(std::function<void(bool)> then)
     const QString jobLogin = m_loginId;
     m_login.RefreshLoginState([this, jobLogin, then] {
         const bool same = !jobLogin.isEmpty()
-            && m_session.CurrentLoginId().compare(jobLogin, Qt::CaseInsensitive) == 0;
+            && m_session.SiteLoginId().compare(jobLogin, Qt::CaseInsensitive) == 0;
         if (!same)
             m_shell.AddMessage(QStringLiteral("ログインIDが%1から変わったため、ダウンロードしたデータは保存しません。")
                                    .arg(jobLogin));

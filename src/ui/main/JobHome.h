@@ -63,7 +63,8 @@ public:
     bool StopQuestionOpen() const { return m_asking; }
     JobWorker *Worker() const { return m_worker; }
 
-    // False at once when a job or a login runs (nothing happens then).
+    // False at once when a job or a login runs (nothing happens then), and
+    // while a background refresh turn runs, unless the turn begins it.
     bool Begin(JobKind kind, std::function<void()> started, std::function<void()> refused = {});
     // The login check of Begin is under way.
     bool Checking() const { return m_checking; }
@@ -77,6 +78,12 @@ public:
 
     // "ダウンロード中止(&Q)".
     void Stop();
+    // A background refresh turn begins its job: `begin` runs the command
+    // that calls Begin.
+    bool BeginForTurn(const std::function<bool()> &begin);
+    // The stop of a job the user did not start (a background refresh): what
+    // a confirmed stop does, without the question.
+    void StopWithoutQuestion();
     // The running worker is dropped: nothing of it is read any more.
     void CancelWorker();
     // The window closes: the job is dropped without a question.
@@ -105,6 +112,7 @@ private:
     QString stopQuestion() const;
     void refuse(bool stopped);
     void checked(bool ok, const std::function<void()> &started);
+    void stopConfirmed();
 
     ShellPort &m_shell;
     Session &m_session;
@@ -121,5 +129,6 @@ private:
     std::function<void()> m_afterQuestion;  // the check's answer, come while the stop question was open
     bool m_finishPending = false;
     bool m_shutDown = false;
+    bool m_turnBegins = false;
     quint64 m_serial = 0;
 };

@@ -82,8 +82,13 @@ void ListWindowsController::ShowAuctionNaviList()
     const Choice c = ChosenRow();
     if (!c.valid)
         return;
-    auto *w = new TFormAuctionNaviList(c.aid, c.title, m_session.CurrentLoginId(), m_settings,
-                                       NaviFontSize ? NaviFontSize() : 12, m_shell.DialogParent());
+    ShowAuctionNaviListOf(c.aid, c.title, m_session.CurrentLoginId());
+}
+
+void ListWindowsController::ShowAuctionNaviListOf(const QString &aid, const QString &title, const QString &loginId)
+{
+    auto *w = new TFormAuctionNaviList(aid, title, loginId, m_settings, NaviFontSize ? NaviFontSize() : 12,
+                                       m_shell.DialogParent());
     w->show();
 }
 

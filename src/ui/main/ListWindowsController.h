@@ -36,6 +36,8 @@ public:
     // (replaced by tests).
     void ShowBrowser();
     void ShowAuctionNaviList();
+    // The messages of one auction of `loginId` (a desktop notice opens it).
+    void ShowAuctionNaviListOf(const QString &aid, const QString &title, const QString &loginId);
     void ShowSellerAuctions();
     void ShowDeletedList();
     void ShowNaviSearch();

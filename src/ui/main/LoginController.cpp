@@ -35,7 +35,7 @@ bool LoginController::CanLogin(bool forBatch) const
 {
     if (m_cancelled || m_session.LoginInProgress())
         return false;
-    if (m_session.BatchLoginRunning() && !forBatch)
+    if ((m_session.BatchLoginRunning() || m_session.BackgroundTurnRunning()) && !forBatch)
         return false;
     return !(m_jobRunning && m_jobRunning());
 }
@@ -48,6 +48,8 @@ bool LoginController::Login(const QString &id, const QString &password, std::fun
     if (!CanLogin(forBatch)) {
         if (m_jobRunning && m_jobRunning())
             m_shell.AddMessage(QStringLiteral("ダウンロード中です。ログインできません。"));
+        else if (m_session.BackgroundTurnRunning() && !forBatch)
+            m_shell.AddMessage(QStringLiteral("自動更新中です。ログインできません。"));
         else if (!m_cancelled)
             m_shell.AddMessage(QStringLiteral("ログイン処理中です。ログインできません。"));
         return false;
@@ -77,7 +79,12 @@ void LoginController::RefreshLoginState(std::function<void()> done)
         if (m_cancelled)
             return;
         // An answer to an older question than one already applied is stale.
-        if (serial > m_appliedSerial) {
+        if (serial > m_appliedSerial && m_session.BackgroundTurnRunning()) {
+            // A background refresh logs in account after account: the window
+            // keeps showing its own account.
+            m_appliedSerial = serial;
+            m_session.SetSiteLoginId(id);
+        } else if (serial > m_appliedSerial) {
             m_appliedSerial = serial;
             const QString old = m_session.CurrentLoginId();
             m_session.SetCurrentLoginId(id);
@@ -94,7 +101,7 @@ void LoginController::RefreshLoginState(std::function<void()> done)
 void LoginController::CheckLoginForJob(std::function<void(bool)> done)
 {
     RefreshLoginState([this, done] {
-        if (m_session.CurrentLoginId().isEmpty()) {
+        if (m_session.SiteLoginId().isEmpty()) {
             m_shell.AddMessage(QStringLiteral("ログインしていません。処理を中止します。"));
             done(false);
             return;

@@ -7,6 +7,7 @@
 #include "site/Endpoints.h"
 #include "storage/MainWindowSettings.h"
 #include "storage/NaviMessageTable.h"
+#include "storage/OpenDeals.h"
 #include "storage/TableNaviFolderMaster.h"
 #include "ui/main/FrameBid.h"
 #include "ui/main/JobHome.h"
@@ -82,6 +83,23 @@ bool NaviDownloadController::StartNaviDownloadForAuctions(const QStringList &auc
     return !auctions.isEmpty() && begin(auctions, tabId, false);
 }
 
+bool NaviDownloadController::DownloadOpenDeals()
+{
+    return m_jobs.Begin(JobKind::NaviDownload, [this] {
+        // The deals are those of the account the check found.
+        QList<Auction> auctions;
+        try {
+            for (const OpenDeal &d : OpenDeals::Of(m_jobs.JobLoginId()))
+                auctions.append({d.aid, d.title, d.sellerId});
+        } catch (const std::exception &e) {
+            m_shell.AddMessage(QString::fromUtf8(e.what()));
+            m_jobs.End();
+            return;
+        }
+        start(auctions, 0, true);
+    });
+}
+
 bool NaviDownloadController::begin(const QList<Auction> &auctions, int tabId, bool fromList)
 {
     // The rows are taken as they were when the command came: the list may
@@ -123,6 +141,7 @@ void NaviDownloadController::start(const QList<Auction> &auctions, int tabId, bo
     m_tabId = tabId;
     m_showProgress = fromList;
     m_failed = 0;
+    m_found.clear();
     m_storing = true;
     // Each auction is stored as soon as it is finished.
     connect(worker, &ThreadNaviDownload::auctionsFinished, this, [this, worker] {
@@ -186,9 +205,20 @@ void NaviDownloadController::store(const NaviAuctionResult &finished)
         m_shell.AddMessage(a.DuplicateLine);
     if (!a.MessageLine.isEmpty())
         m_shell.AddMessage(a.MessageLine);
+    if (a.ReceivedCount > 0) {
+        NewMessagesOfDeal found{m_loginId, a.Aid, a.Title, a.SellerId, QString(), a.ReceivedCount};
+        for (const StoredNavi &m : a.Stored)
+            if (m.Received && !m.WriterName.isEmpty()) {
+                found.sellerName = m.WriterName;
+                break;
+            }
+        m_found.append(found);
+    }
 
-    // The navi count of the auction's row, as stored now.
-    if (TFrameBid *frame = frameOfTab(m_tabId)) {
+    // The navi count of the auction's row, as stored now (where a list of
+    // the download's account shows it).
+    TFrameBid *frame = frameOfTab(m_tabId);
+    if (frame && frame->loginId().compare(m_loginId, Qt::CaseInsensitive) == 0) {
         BidListModel *list = frame->model();
         const int row = list->findRow(BidColumn::Aid, a.Aid);
         if (row >= 0) {
@@ -237,6 +267,9 @@ void NaviDownloadController::finish(int status)
     if (m_failed > 0)
         line += QStringLiteral("（%1件の取引ナビを取得できませんでした）").arg(m_failed);
     m_shell.AddMessage(line);
+    const QList<NewMessagesOfDeal> found = std::move(m_found);
+    m_found.clear();
+    emit downloadFinished(m_loginId, status, m_failed, found);
     m_jobs.End();
 }
 

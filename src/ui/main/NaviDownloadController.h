@@ -15,6 +15,7 @@
 
 #include <functional>
 
+#include "core/RefreshRules.h"
 #include "jobs/NaviDownload.h"
 
 class JobHome;
@@ -44,12 +45,20 @@ public:
     bool StartNaviDownloadForAuctions(const QStringList &auctionIds, const QStringList &titles,
                                       const QStringList &sellerIds, int tabId);
 
+    // The open deals of the account the site names (still listed, not
+    // marked ended), as a background refresh downloads them: no question.
+    bool DownloadOpenDeals();
+
     // The confirmation question; the shell's box unless replaced (tests).
     std::function<bool(const QString &question)> Ask;
 
 signals:
     // Messages of these auctions were stored or deleted: the navi lists follow.
     void naviChanged(const QStringList &auctionIds);
+    // A download of `loginId` ended (DownloadStatus); `failedDeals` could not
+    // be read or stored; `found`: the deals with new received messages.
+    void downloadFinished(const QString &loginId, int status, int failedDeals,
+                          const QList<NewMessagesOfDeal> &found);
 
 private:
     struct Auction
@@ -81,4 +90,5 @@ private:
     bool m_showProgress = false;
     int m_failed = 0;          // auctions whose pages could not be read
     bool m_storing = false;    // false once nothing more may be stored
+    QList<NewMessagesOfDeal> m_found;   // deals with new received messages
 };

@@ -13,9 +13,14 @@ class Session : public QObject
 public:
     explicit Session(QObject *parent = nullptr) : QObject(parent) {}
 
-    // The account the site says the session belongs to; empty when nobody
-    // is logged in.
+    // The account the window shows and works for: the one the site says the
+    // session belongs to; empty when nobody is logged in.
     QString CurrentLoginId() const { return m_current; }
+    // The account the site session belongs to. It is the window's account,
+    // except while a background refresh turn runs: the turn logs in with
+    // account after account, and the window keeps its own meanwhile.
+    QString SiteLoginId() const { return m_turnRunning ? m_site : m_current; }
+    bool BackgroundTurnRunning() const { return m_turnRunning; }
     bool LoginInProgress() const { return m_loginInProgress; }
     bool BatchLoginRunning() const { return m_batchRunning; }
 
@@ -29,6 +34,23 @@ public:
     void SetCurrentLoginId(const QString &id)
     {
         m_current = id;
+        emit changed();
+    }
+    // What the site says about the session: the window's account, or while
+    // a background refresh turn runs, only the site's.
+    void SetSiteLoginId(const QString &id)
+    {
+        if (m_turnRunning)
+            m_site = id;
+        else
+            m_current = id;
+        emit changed();
+    }
+    // A background refresh turn begins or ends.
+    void SetBackgroundTurnRunning(bool on)
+    {
+        m_turnRunning = on;
+        m_site = m_current;
         emit changed();
     }
     void SetLoginInProgress(bool on)
@@ -48,6 +70,8 @@ signals:
 
 private:
     QString m_current;
+    QString m_site;   // while a background refresh turn runs
+    bool m_turnRunning = false;
     bool m_loginInProgress = false;
     bool m_batchRunning = false;
 };

@@ -1,6 +1,8 @@
 #include "ui/main/TrayController.h"
 
 #include "core/Constants.h"
+#include "storage/Database.h"
+#include "storage/NaviMessageTable.h"
 #include "storage/MainWindowSettings.h"
 #include "ui/main/LoginController.h"
 #include "ui/main/Session.h"
@@ -11,18 +13,44 @@
 #include <QCursor>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPainter>
+#include <QSet>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <algorithm>
+#include <exception>
 
 TrayController::TrayController(QMainWindow *window, QMenu *trayMenu, QComboBox *loginIds, LoginController &login,
                                Session &session, const MainWindowSettings &settings)
     : QObject(window), m_window(window), m_menu(trayMenu), m_loginIds(loginIds), m_login(login),
       m_session(session), m_settings(settings), m_icon(new QSystemTrayIcon(this)), m_balloonTimer(new QTimer(this)),
-      m_fixedItems(int(trayMenu->actions().size()))
+      m_noticeTimer(new QTimer(this))
 {
+    // "今すぐ更新" heads the fixed items; the logins are listed above it.
+    QAction *first = trayMenu->actions().value(0);
+    RefreshNowItem = new QAction(QStringLiteral("今すぐ更新"), trayMenu);
+    RefreshNowItem->setObjectName(QStringLiteral("PopupMenuTrayRefreshNow"));
+    trayMenu->insertAction(first, RefreshNowItem);
+    trayMenu->insertSeparator(first);
+    connect(RefreshNowItem, &QAction::triggered, this, &TrayController::refreshNowRequested);
+    m_fixedItems = int(trayMenu->actions().size());
+
     const QIcon trayIcon(QStringLiteral(":/icons/tray.png"));
-    m_icon->setIcon(trayIcon.isNull() ? window->windowIcon() : trayIcon);
+    m_baseIcon = trayIcon.isNull() ? window->windowIcon() : trayIcon;
+    m_icon->setIcon(m_baseIcon);
     m_icon->setToolTip(QString::fromLatin1(Tessaly::ApplicationTitle));
+    connect(m_icon, &QSystemTrayIcon::messageClicked, this, [this] {
+        if (m_iconForNotice)
+            emit noticeClicked();
+    });
+    m_noticeTimer->setSingleShot(true);
+    connect(m_noticeTimer, &QTimer::timeout, this, [this] {
+        // Shown only for the notice: gone with it, unless the window went to the tray meanwhile.
+        if (m_iconForNotice && m_window->isVisible())
+            m_icon->hide();
+        m_iconForNotice = false;
+    });
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger) {
             Restore();
@@ -78,7 +106,79 @@ void TrayController::rebuildMenu()
 void TrayController::ShowInTray()
 {
     rebuildMenu();
+    RecountUnopened();
     m_icon->show();
+}
+
+void TrayController::RecountUnopened()
+{
+    if (!Db::IsMainDatabaseOpen())
+        return;
+    QStringList logins = m_session.RegisteredLogins.keys();
+    logins.append(m_session.CurrentLoginId());
+    QSet<QString> counted;
+    int total = 0;
+    try {
+        for (const QString &id : logins) {
+            if (id.isEmpty() || counted.contains(id.toLower()))
+                continue;
+            counted.insert(id.toLower());
+            total += NaviMessageTable(id).UnopenedTotal();
+        }
+    } catch (const std::exception &) {
+        return;   // the count stays as it was; the lists report the database's trouble
+    }
+    ShowUnopenedCount(total);
+}
+
+void TrayController::ShowUnopenedCount(int count)
+{
+    m_unopened = std::max(0, count);
+    m_icon->setIcon(currentIcon());
+    const QString title = QString::fromLatin1(Tessaly::ApplicationTitle);
+    m_icon->setToolTip(m_unopened > 0 ? title + QStringLiteral("\n未開封メッセージ：%1件").arg(m_unopened) : title);
+}
+
+QIcon TrayController::currentIcon() const
+{
+    if (m_unopened <= 0)
+        return m_baseIcon;
+    // The number on a red disc at the lower right of the icon.
+    const int side = 64;
+    QPixmap pixmap = m_baseIcon.pixmap(side, side);
+    if (pixmap.isNull()) {
+        pixmap = QPixmap(side, side);
+        pixmap.fill(Qt::transparent);
+    }
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QString text = m_unopened > 99 ? QStringLiteral("99+") : QString::number(m_unopened);
+    const QRectF disc(side * 0.36, side * 0.36, side * 0.64, side * 0.64);
+    p.setPen(QPen(Qt::white, 3));
+    p.setBrush(QColor(0xd0, 0x21, 0x1c));
+    p.drawEllipse(disc);
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(text.size() > 2 ? 17 : 26);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(disc, Qt::AlignCenter, text);
+    p.end();
+    return QIcon(pixmap);
+}
+
+void TrayController::ShowNotice(const QString &title, const QString &text)
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    if (!m_icon->isVisible()) {
+        RecountUnopened();
+        m_icon->show();
+    }
+    m_iconForNotice = true;
+    const int shownMs = 10000;
+    m_icon->showMessage(title, text, QSystemTrayIcon::Information, shownMs);
+    m_noticeTimer->start(shownMs + 1000);
 }
 
 void TrayController::Restore()
@@ -107,11 +207,10 @@ void TrayController::TrayLogin(const QString &loginId)
 {
     m_balloonTimer->stop();
     const QString password = m_session.RegisteredLogins.value(loginId);
-    const QIcon normal = m_icon->icon();
     const QIcon busy(QStringLiteral(":/icons/tray-login.png"));
-    auto report = [this, loginId, normal](bool ok) {
+    auto report = [this, loginId](bool ok) {
         const QString text = ok ? QStringLiteral("ログインしました") : QStringLiteral("ログインに失敗しました");
-        m_icon->setIcon(normal);
+        m_icon->setIcon(currentIcon());
         if (BalloonSupported && m_settings.LoginTaskTrayShowBalloon) {
             m_icon->showMessage(loginId, text, ok ? QSystemTrayIcon::Information : QSystemTrayIcon::Critical,
                                 m_settings.LoginTaskTrayShowMessageTime);

@@ -2,11 +2,16 @@
 // The window in the tray: minimising hides it there when the settings ask
 // for it and the desktop has a tray; the tray menu lists the registered
 // logins (a click logs in and shows the result as a balloon or a small
-// notice), restores the window and ends the program.
+// notice), refreshes now ("今すぐ更新"), restores the window and ends the
+// program. The icon shows how many received messages of all registered
+// logins are unopened; it also carries the desktop notices where the
+// desktop has no notification service.
+#include <QIcon>
 #include <QObject>
 #include <QString>
 
 class LoginController;
+class QAction;
 class QComboBox;
 class QMainWindow;
 class QMenu;
@@ -38,8 +43,24 @@ public:
     void TrayLogin(const QString &loginId);
     void Hide();
 
+    // "今すぐ更新" of the tray menu.
+    QAction *RefreshNowItem = nullptr;
+    // Counts the unopened received messages of every registered login (and
+    // the window's) and shows the number on the icon and in its tip.
+    void RecountUnopened();
+    void ShowUnopenedCount(int count);
+    int UnopenedCount() const { return m_unopened; }
+    // A notice as a balloon of the icon (shown for it while the window is
+    // not in the tray); noticeClicked() when it is clicked.
+    void ShowNotice(const QString &title, const QString &text);
+
+signals:
+    void refreshNowRequested();
+    void noticeClicked();
+
 private:
     void rebuildMenu();
+    QIcon currentIcon() const;
 
     QMainWindow *m_window;
     QMenu *m_menu;
@@ -49,5 +70,9 @@ private:
     const MainWindowSettings &m_settings;
     QSystemTrayIcon *m_icon;
     QTimer *m_balloonTimer;   // TimerTaskTrayLoginShow
+    QTimer *m_noticeTimer;    // hides the icon shown only for a notice
+    QIcon m_baseIcon;
+    int m_unopened = 0;
+    bool m_iconForNotice = false;
     int m_fixedItems;
 };

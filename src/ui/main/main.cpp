@@ -6,7 +6,6 @@
 #include "storage/BidListRead.h"
 #include "ui/main/DemoMode.h"
 #include "ui/main/FormNavi.h"
-#include "ui/main/TrayController.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -122,15 +121,7 @@ int main(int argc, char **argv)
     try {
         TFormNavi navi;
         QObject::connect(&navi, &TFormNavi::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-        QObject::connect(&guard, &SingleInstance::raiseRequested, &navi, [&navi] {
-            if (navi.isHidden())
-                navi.Tray().Restore();
-            else if (navi.isMinimized())
-                navi.setWindowState((navi.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-            navi.show();
-            navi.raise();
-            navi.activateWindow();
-        });
+        QObject::connect(&guard, &SingleInstance::raiseRequested, &navi, &TFormNavi::BringToFront);
         watchTermination(&navi);
         navi.show();
         app.exec();

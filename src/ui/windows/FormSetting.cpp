@@ -65,6 +65,7 @@ TFormSetting::TFormSetting(const Context &context, QWidget *parent) : QDialog(pa
     BuildPersonalPages();
     BuildMailAndConfirmationPages();
     BuildFontPage();
+    BuildAutoRefreshPage();
     BuildTree();
 
     ButtonOk = new QPushButton(QStringLiteral("OK"), this);
@@ -201,6 +202,9 @@ void TFormSetting::FormShow()
     SetFontSample(0, v.ListViewBidFont);
     SetFontSample(1, v.ListViewNaviFont);
     SetFontSample(2, v.MemoNaviFont);
+    CheckBoxAutoRefresh->setChecked(v.AutoRefresh);
+    SpinEditAutoRefreshMinutes->setValue(v.AutoRefreshMinutes);
+    CheckBoxAutoRefreshNotify->setChecked(v.AutoRefreshNotify);
 
     TreeView->expandAll();
     // The first page is the personal data; the caption stays "設定" until a
@@ -349,6 +353,9 @@ SettingOptions TFormSetting::Collect() const
     v.ListViewBidFont = m_fonts[0];
     v.ListViewNaviFont = m_fonts[1];
     v.MemoNaviFont = m_fonts[2];
+    v.AutoRefresh = CheckBoxAutoRefresh->isChecked();
+    v.AutoRefreshMinutes = SpinEditAutoRefreshMinutes->value();
+    v.AutoRefreshNotify = CheckBoxAutoRefreshNotify->isChecked();
     return o;
 }
 

@@ -54,6 +54,7 @@ public:
         PageMail,
         PageConfirmation,
         PageFontColor,
+        PageAutoRefresh,
         PageCount
     };
 
@@ -119,6 +120,10 @@ public:
     // ---- 色・フォント ----------------------------------------------------------------
     QLabel *FontSamples[3] = {};   // won list, navi list, navi body
     QPushButton *ButtonFontDefault = nullptr;
+    // ---- 自動更新 --------------------------------------------------------------------
+    QCheckBox *CheckBoxAutoRefresh = nullptr;
+    QSpinBox *SpinEditAutoRefreshMinutes = nullptr;
+    QCheckBox *CheckBoxAutoRefreshNotify = nullptr;
 
     // Shows a page (the title panel names it).
     void ShowPage(int page);
@@ -168,6 +173,7 @@ private:
     void BuildPersonalPages();
     void BuildMailAndConfirmationPages();
     void BuildFontPage();
+    void BuildAutoRefreshPage();
     void BuildTree();
 
     void FormShow();

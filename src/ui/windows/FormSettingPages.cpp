@@ -325,6 +325,37 @@ void TFormSetting::BuildFontPage()
     });
 }
 
+void TFormSetting::BuildAutoRefreshPage()
+{
+    QWidget *page = NewPage(PageAutoRefresh, "TabSheetAutoRefresh", QStringLiteral("自動更新"));
+    auto *layout = static_cast<QBoxLayout *>(page->layout());
+    CheckBoxAutoRefresh = NewCheck(page, layout, "CheckBoxAutoRefresh",
+                                   QStringLiteral("新着メッセージと新規落札を自動で確認する(&A)"));
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("確認の間隔（分）"), page));
+    SpinEditAutoRefreshMinutes = new QSpinBox(page);
+    SpinEditAutoRefreshMinutes->setObjectName(QStringLiteral("SpinEditAutoRefreshMinutes"));
+    SpinEditAutoRefreshMinutes->setRange(MainSettings::MinRefreshMinutes, MainSettings::MaxRefreshMinutes);
+    row->addWidget(SpinEditAutoRefreshMinutes);
+    row->addStretch(1);
+    layout->addLayout(row);
+    CheckBoxAutoRefreshNotify = NewCheck(page, layout, "CheckBoxAutoRefreshNotify",
+                                         QStringLiteral("新着をデスクトップに通知する(&N)"));
+    auto *note = new QLabel(QStringLiteral("登録したログインIDごとに、新規落札データと、終了フラグのない取引の"
+                                           "取引ナビを順にダウンロードします。ほかのダウンロードやログイン、"
+                                           "送信の間は次の回を待ちます。「ダウンロード中止」で止まります。"),
+                            page);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    layout->addStretch(1);
+    const auto follow = [this] {
+        SpinEditAutoRefreshMinutes->setEnabled(CheckBoxAutoRefresh->isChecked());
+        CheckBoxAutoRefreshNotify->setEnabled(CheckBoxAutoRefresh->isChecked());
+    };
+    connect(CheckBoxAutoRefresh, &QCheckBox::toggled, this, follow);
+    follow();
+}
+
 void TFormSetting::BuildTree()
 {
     auto node = [this](QTreeWidgetItem *parent, const QString &text, int page) {
@@ -346,4 +377,5 @@ void TFormSetting::BuildTree()
     node(nullptr, QStringLiteral("メール"), PageMail);
     node(nullptr, QStringLiteral("確認"), PageConfirmation);
     node(nullptr, QStringLiteral("色・フォント"), PageFontColor);
+    node(nullptr, QStringLiteral("自動更新"), PageAutoRefresh);
 }
