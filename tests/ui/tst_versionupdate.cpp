@@ -127,12 +127,14 @@ private slots:
         WindowFixture f(site);
         QVERIFY(f.ok());
         openWindow(f);
+        QSignalSpy done(&f.window->Updates(), &UpdateOffer::done);
         QTRY_VERIFY_WITH_TIMEOUT(f.window->StartupDone(), 30000);
         if (declined) {
             QTRY_VERIFY_WITH_TIMEOUT(f.window->Updates().Question(), 20000);
             f.window->Updates().Question()->button(QMessageBox::Cancel)->click();
         }
-        QTest::qWait(500);
+        // The check is over (a silent folder: once its time-out has passed).
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 60000);
         QVERIFY(!f.window->Updates().Question());
         QVERIFY(!f.window->Updates().Window());
         QCOMPARE(filesIn(f.home()), QStringList());
