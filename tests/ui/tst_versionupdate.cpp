@@ -135,7 +135,7 @@ private slots:
         }
         // The check is over (a silent folder: once its time-out has passed).
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 60000);
-        QVERIFY(!f.window->Updates().Question());
+        QTRY_VERIFY(!f.window->Updates().Question());   // a declined question closes
         QVERIFY(!f.window->Updates().Window());
         QCOMPARE(filesIn(f.home()), QStringList());
         // MdbVersion records the layout version of the database in use.
