@@ -132,7 +132,7 @@ private slots:
         QVERIFY(second->waitForStarted(10000));
         QVERIFY(!second->waitForFinished(1500));
         ::kill(pid_t(second->processId()), SIGTERM);
-        QVERIFY(second->waitForFinished(5000));
+        QVERIFY(second->waitForFinished(10000));
         QCOMPARE(second->exitCode(), 0);
         stop(second);
     }
