@@ -107,7 +107,6 @@ void report(const char *what, qint64 network, qint64 program)
 constexpr qint64 MiB = 1024 * 1024;
 constexpr qint64 BigPageBytes = 16 * MiB;
 constexpr qint64 EndlessLimit = MiB;
-constexpr int SpeedRounds = 15;
 
 QJsonObject speedFixture()
 {
@@ -153,11 +152,11 @@ double mibPerSecond(qint64 bytes, qint64 nanoseconds)
 // Times the bare read and the transport's read of the same address in
 // interleaved rounds (taking turns at going first; the first round warms up)
 // and prints both speeds over `bytes` and their ratio.
-bool compareSpeeds(const char *what, qint64 bytes, const std::function<bool()> &bare,
+bool compareSpeeds(const char *what, qint64 bytes, int rounds, const std::function<bool()> &bare,
                    const std::function<bool()> &own)
 {
     std::vector<qint64> bareTimes, ownTimes;
-    for (int round = 0; round <= SpeedRounds; ++round) {
+    for (int round = 0; round <= rounds; ++round) {
         qint64 bareTime = 0, ownTime = 0;
         bool ok = true;
         for (int turn = 0; turn < 2; ++turn) {
@@ -198,7 +197,7 @@ bool runTransport()
     manager.setProxy(QNetworkProxy::NoProxy);
 
     const bool pageRead = compareSpeeds(
-        "a 16 MiB page read whole", BigPageBytes, [&] { return bareRead(manager, big, 0) == BigPageBytes; },
+        "a 16 MiB page read whole", BigPageBytes, 15, [&] { return bareRead(manager, big, 0) == BigPageBytes; },
         [&] {
             html page;
             page.SetMaxBodySize(2 * BigPageBytes);
@@ -206,7 +205,7 @@ bool runTransport()
             return page.PageText().size() == BigPageBytes;
         });
     const bool endlessRefused = compareSpeeds(
-        "an endless body refused at the tests' limit of 1 MiB", EndlessLimit,
+        "an endless body refused at the tests' limit of 1 MiB", EndlessLimit, 61,
         [&] { return bareRead(manager, endless, EndlessLimit) >= EndlessLimit; },
         [&] {
             html page;
