@@ -1,11 +1,23 @@
-// What a user waits for in a download, against the site double with 50 ms
-// added to every answer: the won list of 1,000 auctions (20 pages) read and
-// merged, and the navi of 100 auctions (5 messages each) read and stored. Each
-// is timed against the bare network time of the same requests through the
-// same transport in the same run (medians of interleaved rounds); the printed
-// figure is the program's own work as a share of that network time (goal:
-// at most 5 %).
+// What a user waits for in a download.
+//
+//   bench_download [transport|jobs]      (both when none is named)
+//
+// transport: the speed of the page transport (`html`) against a bare
+// QNetworkAccessManager reading the same bytes from the site double in the
+// same run (medians of interleaved rounds; the bare reader drops what it
+// reads, so it shows the socket's pace): a 16 MiB page read whole, and an
+// endless body refused at 1 MiB (the limit the tests set). Printed in ms and
+// MiB/s, and the transport's speed as a share of the bare one (goal: at
+// least 0.8).
+//
+// jobs: against the site double with 50 ms added to every answer, the won
+// list of 1,000 auctions (20 pages) read and merged, and the navi of 100
+// auctions (5 messages each) read and stored. Each is timed against the bare
+// network time of the same requests through the same transport in the same
+// run (medians of interleaved rounds); the printed figure is the program's
+// own work as a share of that network time (goal: at most 5 %).
 #include "BenchSupport.h"
+#include "BenchTiming.h"
 #include "jobs/BidMerge.h"
 #include "jobs/NaviDownload.h"
 #include "jobs/NaviStore.h"
@@ -14,15 +26,20 @@
 #include "site/Html.h"
 #include "storage/Database.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -59,12 +76,6 @@ QJsonObject fixture()
                        {QStringLiteral("latencyMs"), 50}};
 }
 
-qint64 median(std::vector<qint64> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 qint64 bareFetches(const QStringList &urls)
 {
     QElapsedTimer t;
@@ -91,15 +102,128 @@ void report(const char *what, qint64 network, qint64 program)
                 what, static_cast<long long>(network), static_cast<long long>(program), share * 100.0);
 }
 
-} // namespace
+// ---- transport ----
 
-int main(int argc, char **argv)
+constexpr qint64 MiB = 1024 * 1024;
+constexpr qint64 BigPageBytes = 16 * MiB;
+constexpr qint64 EndlessLimit = MiB;
+
+QJsonObject speedFixture()
 {
-    QApplication app(argc, argv);
+    const QString line = QStringLiteral("<tr><td>0123456789abcdefghijklmnopqrstuvwxyz</td><td>ABCDEFGHIJKLMNOPQRSTUVWXYZ</td></tr>\n");
+    QString page;
+    page.reserve(qsizetype(BigPageBytes));
+    while (page.size() + line.size() <= BigPageBytes)
+        page += line;
+    page += QString(BigPageBytes - page.size(), QLatin1Char('x'));
+    return QJsonObject{{QStringLiteral("encoding"), QStringLiteral("utf-8")},
+                       {QStringLiteral("pages"), QJsonObject{{QStringLiteral("/big"), page},
+                                                             {QStringLiteral("/endless"), line.repeated(200)}}},
+                       {QStringLiteral("faults"), QJsonObject{{QStringLiteral("/endless"), QStringLiteral("endlessBody")}}}};
+}
+
+// The same address read with nothing but a network manager: each piece taken
+// as it arrives (and dropped: the socket's pace, with nothing kept), the
+// transfer aborted once `limit` bytes are in (0: none). Returns the bytes read.
+qint64 bareRead(QNetworkAccessManager &manager, const QString &url, qint64 limit)
+{
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(url)));
+    qint64 received = 0;
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        received += reply->readAll().size();
+        if (limit > 0 && received >= limit)
+            reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    if (reply->isOpen())
+        received += reply->readAll().size();
+    delete reply;
+    return received;
+}
+
+double mibPerSecond(qint64 bytes, qint64 nanoseconds)
+{
+    return nanoseconds > 0 ? double(bytes) / double(MiB) / (double(nanoseconds) / 1e9) : 0.0;
+}
+
+// Times the bare read and the transport's read of the same address in
+// interleaved rounds (taking turns at going first; the first round warms up)
+// and prints both speeds over `bytes` and their ratio.
+bool compareSpeeds(const char *what, qint64 bytes, int rounds, const std::function<bool()> &bare,
+                   const std::function<bool()> &own)
+{
+    std::vector<qint64> bareTimes, ownTimes;
+    for (int round = 0; round <= rounds; ++round) {
+        qint64 bareTime = 0, ownTime = 0;
+        bool ok = true;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == (round % 2 == 0))
+                bareTime = BenchTiming::timed([&] { ok = bare() && ok; });
+            else
+                ownTime = BenchTiming::timed([&] { ok = own() && ok; });
+        }
+        if (!ok) {
+            std::fprintf(stderr, "%s: the bytes read differ from what was served\n", what);
+            return false;
+        }
+        if (round > 0) {
+            bareTimes.push_back(bareTime);
+            ownTimes.push_back(ownTime);
+        }
+    }
+    const qint64 bareTime = BenchTiming::median(bareTimes), ownTime = BenchTiming::median(ownTimes);
+    const double bareSpeed = mibPerSecond(bytes, bareTime), ownSpeed = mibPerSecond(bytes, ownTime);
+    std::printf("%s: bare network manager %.1f ms (%.0f MiB/s), the transport %.1f ms (%.0f MiB/s), "
+                "speed ratio %.2f (goal >= 0.8)\n",
+                what, double(bareTime) / 1e6, bareSpeed, double(ownTime) / 1e6, ownSpeed,
+                bareSpeed > 0 ? ownSpeed / bareSpeed : 0.0);
+    std::fflush(stdout);
+    return true;
+}
+
+bool runTransport()
+{
+    SiteDouble site;
+    if (!site.start(speedFixture())) {
+        std::fprintf(stderr, "%s\n", qPrintable(site.errorString()));
+        return false;
+    }
+    const QString big = site.baseUrl() + QStringLiteral("/big");
+    const QString endless = site.baseUrl() + QStringLiteral("/endless");
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+
+    const bool pageRead = compareSpeeds(
+        "a 16 MiB page read whole", BigPageBytes, 15, [&] { return bareRead(manager, big, 0) == BigPageBytes; },
+        [&] {
+            html page;
+            page.SetMaxBodySize(2 * BigPageBytes);
+            page.Get(big);
+            return page.PageText().size() == BigPageBytes;
+        });
+    const bool endlessRefused = compareSpeeds(
+        "an endless body refused at the tests' limit of 1 MiB", EndlessLimit, 61,
+        [&] { return bareRead(manager, endless, EndlessLimit) >= EndlessLimit; },
+        [&] {
+            html page;
+            page.SetMaxBodySize(EndlessLimit);
+            page.Get(endless);
+            return page.PageText().isEmpty();
+        });
+    return pageRead && endlessRefused;
+}
+
+// ---- jobs ----
+
+bool runJobs()
+{
     QTemporaryDir dir;
     SiteDouble site;
     if (!BenchSupport::Start(dir, site, fixture()))
-        return 1;
+        return false;
     const QString base = site.baseUrl();
 
     // ---- won list ----
@@ -120,10 +244,10 @@ int main(int argc, char **argv)
         if (worker.Status != DownloadStatus::Completed || !merged.Ok || merged.Inserted.size() != WonAuctions) {
             std::fprintf(stderr, "won list: status %d, %lld rows\n", worker.Status,
                          static_cast<long long>(merged.Inserted.size()));
-            return 1;
+            return false;
         }
     }
-    report("won list of 1,000 auctions (20 pages)", median(bareList), median(jobList));
+    report("won list of 1,000 auctions (20 pages)", BenchTiming::median(bareList), BenchTiming::median(jobList));
 
     // ---- navi ----
     QList<NaviTarget> targets;
@@ -154,10 +278,27 @@ int main(int argc, char **argv)
             messages += int(r.Messages.size());
         if (messages != NaviAuctions * MessagesEach || !stored.Ok) {
             std::fprintf(stderr, "navi: %d messages read, %s\n", messages, qPrintable(stored.ErrorText));
-            return 1;
+            return false;
         }
         bareNavi.push_back(bareFetches(naviUrls));
     }
-    report("navi of 100 auctions (600 pages)", median(bareNavi), median(jobNavi));
+    report("navi of 100 auctions (600 pages)", BenchTiming::median(bareNavi), BenchTiming::median(jobNavi));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (!only.isEmpty() && only != QLatin1String("transport") && only != QLatin1String("jobs")) {
+        std::fprintf(stderr, "usage: bench_download [transport|jobs]\n");
+        return 2;
+    }
+    if ((only.isEmpty() || only == QLatin1String("transport")) && !runTransport())
+        return 1;
+    if ((only.isEmpty() || only == QLatin1String("jobs")) && !runJobs())
+        return 1;
     return 0;
 }

@@ -59,7 +59,7 @@ QByteArray converted(const HttpResponse &res)
 
 QJsonObject demoFixture()
 {
-    QFile f(QStringLiteral(TESSALY_SOURCE_DIR "/tools/sitedouble/demo-fixture.json"));
+    QFile f(QStringLiteral(TESSALY_DEMO_FIXTURE));
     if (!f.open(QIODevice::ReadOnly))
         return QJsonObject();
     return QJsonDocument::fromJson(f.readAll()).object();

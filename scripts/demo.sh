@@ -20,7 +20,7 @@ shift || true
 DEMO="$HOME_DIR/demo"
 mkdir -p "$DEMO"
 DOUBLE="$BUILD/tools/sitedouble/tessaly-sitedouble"
-FIXTURE="$ROOT/tools/sitedouble/demo-fixture.json"
+FIXTURE="$BUILD/tools/sitedouble/demo-fixture.json"
 for f in "$DOUBLE" "$BUILD/tessaly" "$FIXTURE"; do
   [ -e "$f" ] || { echo "missing: $f (build first: scripts/build.sh)" >&2; exit 2; }
 done

@@ -2,8 +2,9 @@
 # The fuzz targets of fuzz/ (libFuzzer with AddressSanitizer and
 # UndefinedBehaviorSanitizer, built by clang in ./build-fuzz).
 #
-#   scripts/fuzz.sh build             configure and build every target, and write
-#                                     the seed corpus from the site double's pages
+#   scripts/fuzz.sh build             configure (once) and build every target, and
+#                                     write the seed corpus from the site double's
+#                                     pages (again only when its maker changed)
 #   scripts/fuzz.sh run NAME [SECS]   one target on its corpus for SECS seconds (default
 #                                     $TESSALY_FUZZ_SECONDS or 3); exit 77 when not built
 #   scripts/fuzz.sh long [SECS]       every target for SECS seconds (default 600), then the
@@ -22,16 +23,16 @@ targets() {
 }
 
 build() {
-  # Configured every time, so that targets added since the last run are known.
-  LAUNCHER=()
-  if command -v ccache >/dev/null 2>&1; then LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTESSALY_FUZZ=ON "${LAUNCHER[@]}" >/dev/null
-  local names=()
-  for t in $(targets); do names+=("fuzz_$t"); done
-  cmake --build "$BUILD" --parallel "$(nproc 2>/dev/null || echo 2)" --target make_fuzz_corpus "${names[@]}"
-  rm -rf "$BUILD/seeds"
-  ASAN_OPTIONS=detect_leaks=0 "$BUILD/fuzz/make_fuzz_corpus" "$BUILD/seeds"
+  # Configured once: the targets glob their sources, so a new fuzz target is
+  # picked up by the build itself.
+  if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+    LAUNCHER=()
+    if command -v ccache >/dev/null 2>&1; then LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DTESSALY_FUZZ=ON "${LAUNCHER[@]}" >/dev/null
+  fi
+  # The seeds are written again only when their maker or the demo fixture changed.
+  cmake --build "$BUILD" --parallel "$(nproc 2>/dev/null || echo 2)" --target fuzz_all
 }
 
 # Runs one target; prints "fuzz NAME: N runs in S s, no finding".
@@ -44,14 +45,18 @@ run() {
   fi
   local corpus="$BUILD/corpus/$name" seeds="$BUILD/seeds/$name" fixed="$ROOT/fuzz/regressions/$name"
   local findings="$BUILD/findings/$name"
-  mkdir -p "$corpus" "$seeds" "$fixed" "$findings"
+  # New inputs go into the first folder, the corpus in the build folder; the
+  # fixed findings of the source tree are only read.
+  mkdir -p "$corpus" "$seeds" "$findings"
+  local dirs=("$corpus" "$seeds")
+  [ -d "$fixed" ] && dirs+=("$fixed")
   local log
   log="$(mktemp)"
   local rc=0
   # Leaks of the toolkit's own caches are not findings; everything else is.
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$bin" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -print_final_stats=1 \
-    -artifact_prefix="$findings/" "$corpus" "$seeds" "$fixed" >"$log" 2>&1 || rc=$?
+    -artifact_prefix="$findings/" "${dirs[@]}" >"$log" 2>&1 || rc=$?
   local runs
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
   if [ "$rc" -ne 0 ]; then

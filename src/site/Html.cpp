@@ -27,20 +27,72 @@ QAtomicInt g_defaultTimeout(60 * 1000);
 QAtomicInt g_defaultTimeLimit(180 * 1000);
 QAtomicInteger<qint64> g_defaultMaxBody(32 * 1024 * 1024);
 
-// Read sizes of the two kinds of request; the body is taken in pieces of
+// Piece sizes of the two kinds of request; the body is taken in pieces of
 // this size, each piece as text up to its first NUL byte.
 constexpr qint64 GetChunkSize = 65536;
 constexpr qint64 PostChunkSize = 1028;
+
+// The most room taken ahead for an announced body (more grows as it comes).
+constexpr qint64 ReserveAtMost = 32 * 1024 * 1024;
 
 const char *const GetAgent = "MyApp";
 const char *const PostAgent = "Microsoft Internet Explorer";
 const char *const PostContentType = "application/x-www-form-urlencoded";
 
-void appendUpToNul(QByteArray &page, const char *data, qint64 size)
+// The body as page text, taken as it arrives: in pieces of a fixed size
+// counted from the body's start, each piece as text up to its first NUL
+// byte. The bytes are read straight into the end of the page text; only a
+// piece with a NUL in it is cut afterwards.
+class BodyText
 {
-    const void *nul = std::memchr(data, 0, size_t(size));
-    page.append(data, nul ? qsizetype(static_cast<const char *>(nul) - data) : qsizetype(size));
-}
+public:
+    BodyText(QByteArray &text, qint64 pieceSize) : m_text(text), m_pieceSize(pieceSize) {}
+
+    // Reads the `size` bytes `device` has ready.
+    void readFrom(QIODevice &device, qint64 size)
+    {
+        const qsizetype start = m_text.size();
+        if (m_text.capacity() < start + size)
+            m_text.reserve(qMax<qsizetype>(start + size, 2 * m_text.capacity()));
+        m_text.resize(start + size);
+        const qint64 n = qMax<qint64>(0, device.read(m_text.data() + start, size));
+        m_text.resize(start + n);
+        m_received += n;
+        if (!m_cut && !std::memchr(m_text.constData() + start, 0, size_t(n))) {
+            m_inPiece = (m_inPiece + n) % m_pieceSize;
+            return;
+        }
+        // A NUL, or the rest of a piece cut by one: piece by piece.
+        const QByteArray raw = m_text.mid(start);
+        m_text.truncate(start);
+        const char *data = raw.constData();
+        for (qint64 left = raw.size(); left > 0;) {
+            const qint64 take = qMin(left, m_pieceSize - m_inPiece);
+            if (!m_cut) {
+                const void *nul = std::memchr(data, 0, size_t(take));
+                m_text.append(data, nul ? qsizetype(static_cast<const char *>(nul) - data) : qsizetype(take));
+                m_cut = nul != nullptr;
+            }
+            m_inPiece += take;
+            if (m_inPiece == m_pieceSize) {
+                m_inPiece = 0;
+                m_cut = false;
+            }
+            data += take;
+            left -= take;
+        }
+    }
+
+    // Bytes of the body read so far (before any cut).
+    qint64 received() const { return m_received; }
+
+private:
+    QByteArray &m_text;
+    const qint64 m_pieceSize;
+    qint64 m_inPiece = 0;   // bytes of the current piece read so far
+    bool m_cut = false;     // the current piece had its NUL
+    qint64 m_received = 0;
+};
 
 // Why a request that did not get through failed.
 FetchOutcome::Kind failureOf(QNetworkReply *reply)
@@ -245,88 +297,95 @@ void html::Transfer(bool post, const QString &urlText)
         reply.reset(manager->get(request));
     }
 
+    // The body is read as it arrives, so that the size limit ends a transfer
+    // the moment it is passed (the reply's own progress reports come only
+    // every so often, by when a fast server has sent far more).
+    const qint64 maxBody = m_maxBodySize >= 0 ? m_maxBodySize : DefaultMaxBodySize();
+    BodyText body(m_pageText, post ? PostChunkSize : GetChunkSize);
+    bool tooLarge = false;
+    bool tooSlow = false;
+    QNetworkReply *r = reply.get();
+
     // Give up when nothing at all arrives for the time-out; a cancelled job or
     // the program closing aborts the transfer at once.
     const int timeout = m_timeout >= 0 ? m_timeout : DefaultTimeout();
     EventWait wait(timeout);
-    const auto activity = [&wait] { wait.restartDeadline(); };
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &wait, activity);
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &wait, activity);
-    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &wait, activity);
-    QObject::connect(reply.get(), &QNetworkReply::finished, &wait, &EventWait::finish);
-    const qint64 maxBody = m_maxBodySize >= 0 ? m_maxBodySize : DefaultMaxBodySize();
-    bool tooLarge = false;
-    bool tooSlow = false;
-    if (maxBody >= 0) {
-        QNetworkReply *r = reply.get();
-        QObject::connect(r, &QNetworkReply::downloadProgress, &wait,
-                         [r, maxBody, &tooLarge](qint64 received, qint64 total) {
-            if (received > maxBody || total > maxBody) {
-                tooLarge = true;
-                r->abort();
-            }
-        });
-    }
+    const auto readArrived = [&] {
+        const qint64 n = r->bytesAvailable();
+        if (n <= 0)
+            return;
+        wait.restartDeadline();
+        if (maxBody >= 0 && body.received() + n > maxBody) {
+            tooLarge = true;
+            r->abort();
+            return;
+        }
+        body.readFrom(*r, n);
+    };
+    QObject::connect(r, &QNetworkReply::metaDataChanged, &wait, [&] {
+        wait.restartDeadline();
+        // A body announced larger than the limit is not read at all; one
+        // announced within it gets its room at once.
+        bool announced = false;
+        const qint64 length = r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+        if (!announced || length < 0 || !r->attribute(QNetworkRequest::RedirectionTargetAttribute).isNull())
+            return;
+        if (maxBody >= 0 && length > maxBody) {
+            tooLarge = true;
+            r->abort();
+        } else {
+            m_pageText.reserve(qsizetype(qMin(length, ReserveAtMost)));
+        }
+    });
+    QObject::connect(r, &QNetworkReply::readyRead, &wait, readArrived);
+    QObject::connect(r, &QNetworkReply::uploadProgress, &wait, [&wait] { wait.restartDeadline(); });
+    QObject::connect(r, &QNetworkReply::finished, &wait, &EventWait::finish);
     // However steadily a server drips its answer, the request ends at the
     // time limit.
     QTimer limit;
     limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, reply.get(), [r = reply.get(), &tooSlow] {
+    QObject::connect(&limit, &QTimer::timeout, r, [r, &tooSlow] {
         tooSlow = true;
         r->abort();
     });
     if (DefaultTimeLimit() >= 0)
         limit.start(DefaultTimeLimit());
-    if (!reply->isFinished()) {
+    if (!r->isFinished()) {
         const EventWait::Result waited = wait.exec();
         if (waited != EventWait::Result::Finished) {
-            reply->abort();
+            r->abort();
+            m_pageText.clear();
             m_outcome.kind = waited == EventWait::Result::TimedOut ? FetchOutcome::NoAnswer : FetchOutcome::Stopped;
             m_outcome.seconds = timeout / 1000.0;
             return;
         }
     }
+    if (!tooLarge && !tooSlow && r->isFinished() && !transferFailed(r))
+        readArrived();
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     m_outcome.status = status.isValid() ? status.toInt() : 0;
-    if (tooSlow) {
-        m_outcome.kind = FetchOutcome::TooSlow;
-        m_outcome.seconds = DefaultTimeLimit() / 1000.0;
-        return;
-    }
-    if (tooLarge) {
-        m_outcome.kind = FetchOutcome::TooLarge;
-        return;
-    }
-    if (!reply->isFinished() || transferFailed(reply.get())) {
-        m_outcome.kind = reply->isFinished() ? failureOf(reply.get()) : FetchOutcome::Broken;
-        return;
-    }
-
-    const qint64 chunkSize = post ? PostChunkSize : GetChunkSize;
-    QByteArray buffer(int(chunkSize), Qt::Uninitialized);
-    qint64 received = 0;
-    while (true) {
-        const qint64 n = reply->read(buffer.data(), chunkSize);
-        if (n <= 0)
-            break;
-        received += n;
-        appendUpToNul(m_pageText, buffer.constData(), n);
-        if (maxBody >= 0 && m_pageText.size() > maxBody) {
-            m_pageText.clear();
+    if (tooSlow || tooLarge || !r->isFinished() || transferFailed(r)) {
+        m_pageText.clear();
+        if (tooSlow) {
+            m_outcome.kind = FetchOutcome::TooSlow;
+            m_outcome.seconds = DefaultTimeLimit() / 1000.0;
+        } else if (tooLarge) {
             m_outcome.kind = FetchOutcome::TooLarge;
-            return;
+        } else {
+            m_outcome.kind = r->isFinished() ? failureOf(r) : FetchOutcome::Broken;
         }
+        return;
     }
     // A connection that broke off before the announced length arrived (a
     // reset mid-body ends some transfers without an error) is a failed
     // request, not a shorter page.
     bool announced = false;
-    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
-    if (announced && received != length) {
+    const qint64 length = r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+    if (announced && body.received() != length) {
         m_pageText.clear();
         m_outcome.kind = FetchOutcome::Broken;
         return;
     }
-    m_responseHeaders = reply->rawHeaderPairs();
+    m_responseHeaders = r->rawHeaderPairs();
 }

@@ -368,6 +368,13 @@ bool RunOnly()
     return runOnly;
 }
 
+void ResetModes()
+{
+    runOnly = false;
+    keyringState = 0;
+    refusedId.clear();
+}
+
 void ClearSession()
 {
     QMutexLocker lock(&sessionMutex);

@@ -74,4 +74,9 @@ void HoldAnswers(bool hold);
 void UseRunOnly();
 bool RunOnly();
 
+// Back to the store as a run begins: the keyring is used (and asked again
+// whether it answers); run-only, a simulated missing keyring and a simulated
+// refusal end. The passwords kept for this run stay. For tests.
+void ResetModes();
+
 } // namespace PasswordStore

@@ -16,12 +16,6 @@
 
 namespace {
 
-QString textAt(const QSqlQuery &q, int field)
-{
-    const QVariant v = q.value(field);
-    return v.isNull() ? QString() : v.toString();
-}
-
 QString missingMessagesText(const QVector<NaviMessageKey> &missing, const QString &loginId)
 {
     return QStringLiteral("%1件のメッセージ（商品ID %2 の No.%3%4）はログインID「%5」のメッセージにありません。")

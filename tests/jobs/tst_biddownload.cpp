@@ -51,6 +51,8 @@ class TestBidDownload : public QObject
         w.start();
         QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, 60000);
         QVERIFY(w.wait(10000));
+        // Everything the worker sent (progress, lines) is delivered here.
+        QCoreApplication::sendPostedEvents();
     }
 
 private slots:

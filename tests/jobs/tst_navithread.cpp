@@ -77,10 +77,13 @@ public:
     QAtomicInt fetching;
     QAtomicInt mostAtOnce;
     QAtomicInt fetched;
+    QAtomicInt begunWhilePaused;
 
 protected:
     FetchedPage FetchPage(const QString &url) override
     {
+        if (Paused())
+            begunWhilePaused.fetchAndAddOrdered(1);
         const int now = fetching.fetchAndAddOrdered(1) + 1;
         for (int most = mostAtOnce.loadAcquire(); now > most && !mostAtOnce.testAndSetOrdered(most, now);)
             most = mostAtOnce.loadAcquire();
@@ -183,14 +186,19 @@ private slots:
         w.start();
         QTRY_VERIFY_WITH_TIMEOUT(w.fetched.loadAcquire() >= 6, 20000);
         w.Pause();
-        // The pages under way come in; then nothing more is asked for.
-        int settled = -1;
-        for (int tries = 0; tries < 100 && settled != w.fetched.loadAcquire(); ++tries) {
-            settled = w.fetched.loadAcquire();
-            QTest::qWait(300);
-        }
+        // The pages under way come in (readers that ignored the pause would
+        // keep some page under way all the time); a reader that had passed
+        // its check when the pause came may begin one page more, no reader
+        // more than that.
+        QTRY_COMPARE_WITH_TIMEOUT(w.fetching.loadAcquire(), 0, 20000);
+        const int settled = w.fetched.loadAcquire();
+        QVERIFY2(w.begunWhilePaused.loadAcquire() <= 4, qPrintable(QString::number(w.begunWhilePaused.loadAcquire())));
+        // While a page of the double comes here (as late as theirs), no
+        // reader asks for another.
+        int status = 0;
+        m_site.request("GET", "/", QByteArray(), &status);
+        QVERIFY(status != 0);
         QCOMPARE(w.fetching.loadAcquire(), 0);
-        QTest::qWait(400);
         QCOMPARE(w.fetched.loadAcquire(), settled);
         QVERIFY(!w.isFinished());
 

@@ -47,6 +47,8 @@ private slots:
     void getReadsBody();
     void failedRequestLeavesPageEmpty_data();
     void failedRequestLeavesPageEmpty();
+    void bodySizeLimit_data();
+    void bodySizeLimit();
     void certificatesAreVerified();
     void postSendsFormToPathOnly_data();
     void postSendsFormToPathOnly();
@@ -76,11 +78,25 @@ void TestHtml::getReadsBody_data()
     QTest::newRow("NUL ends the text of each 64 KiB piece")
         << MiniHttpServer::answer("200 OK", pieceWithNul("first", 65536) + pieceWithNul("second", 65536) + "third")
         << QByteArray("firstsecondthird");
+    {
+        // Arriving in socket-sized parts that do not line up with the pieces.
+        QByteArray body, text;
+        for (int k = 0; k < 40; ++k) {
+            const QByteArray head = QByteArray::number(k) + QByteArray(k * 1500, 'a');
+            body += pieceWithNul(head, 65536);
+            text += head;
+        }
+        QTest::newRow("NUL ends the text of each of 40 pieces")
+            << MiniHttpServer::answer("200 OK", body + "end") << text + "end";
+    }
     QTest::newRow("empty body") << MiniHttpServer::answer("200 OK", "") << QByteArray();
     QTest::newRow("no length, ended by close") << QByteArray("HTTP/1.0 200 OK\r\n\r\nuntil close")
                                                << QByteArray("until close");
     QTest::newRow("redirect followed")
         << QByteArray("HTTP/1.1 302 Found\r\nLocation: /final\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+        << QByteArray("final page");
+    QTest::newRow("redirect with a body followed")
+        << QByteArray("HTTP/1.1 302 Found\r\nLocation: /final\r\nContent-Length: 9\r\nConnection: close\r\n\r\nredirect!")
         << QByteArray("final page");
 }
 
@@ -145,6 +161,38 @@ void TestHtml::failedRequestLeavesPageEmpty()
     h.AddFormField("a", "1");
     h.Post(url);
     QCOMPARE(h.PageText(), QByteArray());
+}
+
+// A body of exactly the limit is read; one byte more is refused, whether the
+// length was announced or the body simply went on.
+void TestHtml::bodySizeLimit_data()
+{
+    QTest::addColumn<bool>("announced");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("read");
+    const int limit = 300 * 1000;
+    QTest::newRow("announced, at the limit") << true << limit << true;
+    QTest::newRow("announced, one byte over") << true << limit + 1 << false;
+    QTest::newRow("until close, at the limit") << false << limit << true;
+    QTest::newRow("until close, one byte over") << false << limit + 1 << false;
+    QTest::newRow("until close, far over") << false << 20 * limit << false;
+}
+
+void TestHtml::bodySizeLimit()
+{
+    QFETCH(bool, announced);
+    QFETCH(int, size);
+    QFETCH(bool, read);
+    const QByteArray body(size, 'p');
+    MiniHttpServer server(serving(announced ? MiniHttpServer::answer("200 OK", body)
+                                            : "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body));
+    html h;
+    h.SetMaxBodySize(300 * 1000);
+    h.Get(server.url("/big"));
+    QCOMPARE(h.PageText().size(), read ? size : 0);
+    // The next request of the same object is not disturbed by the refusal.
+    h.Get(server.url("/final"));
+    QCOMPARE(h.PageText(), QByteArray("final page"));
 }
 
 void TestHtml::certificatesAreVerified()

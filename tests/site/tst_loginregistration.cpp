@@ -116,7 +116,7 @@ private slots:
         QSqlQuery q = Db::CreateQuery(QStringLiteral("DELETE FROM T_LoginId"));
         Db::Exec(q);
         PasswordStore::ClearSession();
-        PasswordStore::SimulateRefusalFor(QString());
+        PasswordStore::ResetModes();
         forget({"buyer", "collector", "renamed", "zeta"});
     }
 
@@ -321,7 +321,6 @@ private slots:
         QCOMPARE(QDir(m_home.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), filesBefore);
     }
 
-    // Last: the store stays without a keyring from here on.
     void withoutKeyringThePasswordIsKeptForThisRun()
     {
         PasswordStore::SimulateNoKeyring();

@@ -27,6 +27,12 @@ private slots:
                  "no keyring answers on the session bus: run the tests through ./test, which provides one");
     }
     void cleanupTestCase() { PasswordStore::Remove(m_id); }
+    // Every test begins with the keyring in use, whatever the one before did.
+    void init()
+    {
+        PasswordStore::ResetModes();
+        PasswordStore::ClearSession();
+    }
 
     void writeReadRemove_data()
     {
@@ -73,7 +79,7 @@ private slots:
     }
 
     // Run-only (the demo's made-up accounts): passwords are kept for the run
-    // and the keyring never sees them. Last, since the mode stays on.
+    // and the keyring never sees them.
     void runOnlyLeavesTheKeyringAlone()
     {
         const QString demo = m_id + QStringLiteral("_demo");

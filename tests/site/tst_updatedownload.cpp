@@ -149,14 +149,22 @@ private slots:
     void cancelLeavesNothing()
     {
         QJsonObject fixture = updateFixture({"newer"});
-        fixture.insert(QStringLiteral("latencyMs"), 3000);
+        fixture.insert(QStringLiteral("latencyMs"), 20000);
         QVERIFY(m_site.setFixture(fixture));
         QTemporaryDir folder;
         UpdateDownload download;
         QSignalSpy done(&download, &UpdateDownload::finished);
+        const auto requestsOfFile = [this] {
+            int n = 0;
+            for (const QJsonValue &entry : m_site.log())
+                n += entry.toObject().value(QStringLiteral("target")).toString() == QStringLiteral("/UpdateExe.exe");
+            return n;
+        };
+        const int before = requestsOfFile();
         download.Start(QUrl(m_site.baseUrl() + QStringLiteral("/UpdateExe.exe")), QByteArray(32, 'x'),
                        QDir(folder.path()).filePath(QStringLiteral("UpdateExe.exe")));
-        QTest::qWait(100);
+        // Cancelled while the double holds the answer back.
+        QTRY_VERIFY_WITH_TIMEOUT(requestsOfFile() > before, 20000);
         QVERIFY(download.Running());
         download.Cancel();
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 5000);

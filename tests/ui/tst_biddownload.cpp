@@ -179,6 +179,7 @@ private slots:
             asked = q;
             return true;
         };
+        QPointer<JobWorker> dropped;
         QVERIFY(runJob([&] {
             if (!downloads().DownloadAll())
                 return false;
@@ -186,14 +187,16 @@ private slots:
                 return false;
             if (!w().Actions().MainMenuDataDownloadQuit->isEnabled())
                 return false;
+            dropped = jobs().Worker();
             w().Actions().MainMenuDataDownloadQuit->trigger();
             return true;
         }));
         QCOMPARE(asked, QStringLiteral("落札データダウンロードを中止しますか？"));
         QCOMPARE(messages(), (QStringList{ QStringLiteral("落札情報ダウンロード開始…"),
                                            QStringLiteral("落札者情報ダウンロードを中止しました") }));
-        // The dropped worker never reports: nothing arrives later either.
-        QTest::qWait(500);
+        // The dropped worker never reports: nothing arrives later either (it
+        // is deleted once it has ended and everything it sent is delivered).
+        QTRY_VERIFY_WITH_TIMEOUT(dropped.isNull(), 30000);
         QCOMPARE(storedRows(), 0);
         QCOMPARE(mainList()->rowCount(), 0);
         QCOMPARE(messages().size(), 2);
@@ -213,7 +216,8 @@ private slots:
         QVERIFY(openWith(fixture(120, 1)));
         m_f->clearMessages();
         jobs().Ask = [&](const QString &) -> bool {
-            QTest::qWait(100);   // the worker's end is announced meanwhile
+            // The worker's end, already sent, is announced meanwhile.
+            QCoreApplication::sendPostedEvents(&jobs());
             return confirm;
         };
         QVERIFY(runJob([&] {

@@ -169,16 +169,20 @@ private slots:
             return true;
         };
         m_f->clearMessages();
+        QPointer<JobWorker> dropped;
         QVERIFY(runJob(w().Jobs(), [&] {
             if (!w().Details().DownloadSelected() || !QTest::qWaitFor([&] { return w().Jobs().Worker(); }, 20000))
                 return false;
+            dropped = w().Jobs().Worker();
             w().Actions().MainMenuDataDownloadQuit->trigger();
             return true;
         }));
         QCOMPARE(asked, QStringLiteral("落札詳細データダウンロードを中止しますか？"));
         QCOMPARE(m_f->messages(), (QStringList{ QStringLiteral("落札詳細データダウンロード開始…"),
                                                 QStringLiteral("落札詳細データ取得を中止しました") }));
-        QTest::qWait(600);
+        // Nothing of the dropped worker arrives later: it is deleted once it
+        // has ended and everything it sent is delivered.
+        QTRY_VERIFY_WITH_TIMEOUT(dropped.isNull(), 30000);
         for (const QString &aid : all)
             QCOMPARE(stored(QStringLiteral("Quantity"), aid), QString());
         QCOMPARE(m_f->messages().size(), 2);

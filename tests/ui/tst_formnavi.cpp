@@ -178,9 +178,10 @@ private slots:
         // The icon registry opens on a fresh folder.
         QVERIFY(w->Actions().ActionShowIconRegist->isEnabled());
 
-        // The browser engine stays out of the start, idle work included:
-        // nothing of it is loaded before a page is asked for.
-        QTest::qWait(300);
+        // The browser engine stays out of the start, its idle work included
+        // (StartWindow waited for it): nothing of it is loaded before a page
+        // is asked for.
+        QCoreApplication::processEvents();
         QVERIFY(!WebEngine::Loaded());
         QFile maps(QStringLiteral("/proc/self/maps"));
         QVERIFY(maps.open(QIODevice::ReadOnly));
@@ -448,7 +449,7 @@ private slots:
 
         // Minimising cannot hide the window where no tray would bring it back.
         w->Tray().Minimised(0);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();   // where hiding comes, it comes next
         QVERIFY(w->isVisible());
         QVERIFY(!w->Tray().Icon()->isVisible());
 

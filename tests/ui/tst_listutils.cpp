@@ -43,6 +43,7 @@ struct NaviPanel
     QStandardItemModel model;
     QTreeView list;
     QPlainTextEdit memo;
+    int memoUpdatesDue = 0;   // row changes whose message the memo does not show yet
 
     explicit NaviPanel(const QStringList &messages)
     {
@@ -54,21 +55,27 @@ struct NaviPanel
                          &memo, [this](const QModelIndex &current) {
                              const QString text =
                                  model.index(current.row(), kMessageColumn).data().toString();
-                             QTimer::singleShot(5, &memo, [this, text] { memo.setPlainText(text); });
+                             ++memoUpdatesDue;
+                             QTimer::singleShot(5, &memo, [this, text] {
+                                 memo.setPlainText(text);
+                                 --memoUpdatesDue;
+                             });
                          });
     }
-    // Shows a row as the current one, with a selection in its message.
-    void showRow(int row, int selStart, int selLength)
+    // Shows a row as the current one, with a selection in its message once
+    // the memo shows it. False when the memo never follows.
+    [[nodiscard]] bool showRow(int row, int selStart, int selLength)
     {
         list.selectionModel()->setCurrentIndex(model.index(row, 0),
                                                QItemSelectionModel::ClearAndSelect
                                                    | QItemSelectionModel::Rows);
-        memo.setPlainText(model.index(row, kMessageColumn).data().toString());
-        QTest::qWait(20);
+        if (!QTest::qWaitFor([this] { return memoUpdatesDue == 0; }, 10000))
+            return false;
         QTextCursor c = memo.textCursor();
         c.setPosition(selStart);
         c.setPosition(selStart + selLength, QTextCursor::KeepAnchor);
         memo.setTextCursor(c);
+        return memo.toPlainText() == model.index(row, kMessageColumn).data().toString();
     }
     int currentRow() const { return list.currentIndex().row(); }
     int selectedRowCount() const { return list.selectionModel()->selectedRows().size(); }
@@ -212,7 +219,7 @@ private slots:
     {
         NaviPanel p({"foo bar foo", "nothing here", "second foo", "plain", "last"});
         p.list.resize(600, 300);
-        p.showRow(0, 0, 3);   // the first "foo" is marked
+        QVERIFY(p.showRow(0, 0, 3));   // the first "foo" is marked
 
         // The rest of the shown message first.
         QCOMPARE(FindNextInMessages(&p.list, 0, 4, "foo", &p.memo), 0);
@@ -249,7 +256,7 @@ private slots:
     {
         NaviPanel p({"foo one", "two", "foo three foo", "four", "five foo"});
         p.list.resize(600, 300);
-        p.showRow(2, 10, 3);   // the second "foo" of row 2 is marked
+        QVERIFY(p.showRow(2, 10, 3));   // the second "foo" of row 2 is marked
 
         QCOMPARE(FindPreviousInMessages(&p.list, 2, 4, "foo", &p.memo), 2);
         QCOMPARE(p.memoSelectionStart(), 0);
@@ -265,7 +272,7 @@ private slots:
 
         // In a row the last occurrence is marked.
         QCOMPARE(FindPreviousInMessages(&p.list, 4, 4, "three", &p.memo), 2);
-        p.showRow(3, 0, 0);
+        QVERIFY(p.showRow(3, 0, 0));
         QCOMPARE(FindPreviousInMessages(&p.list, 3, 4, "foo", &p.memo), 2);
         QCOMPARE(p.memoSelectionStart(), 10);
     }

@@ -279,11 +279,13 @@ private slots:
             asked = question;
             return true;
         };
+        QPointer<JobWorker> stopped;
         QVERIFY(runJob([&] {
             w().Actions().ActionNaviDownloadShow->trigger();
             QProgressBar *bar = w().Widgets().ProgressBar;
             if (!QTest::qWaitFor([&] { return jobs().Worker() && bar->maximum() == 30 && bar->value() >= 3; }, 30000))
                 return false;
+            stopped = jobs().Worker();
             w().Actions().MainMenuDataDownloadQuit->trigger();
             return true;
         }));
@@ -293,7 +295,9 @@ private slots:
 
         // The deals of the list down to some point have all their messages,
         // the rest none; the counts show the same.
-        QTest::qWait(500);   // nothing of the dropped worker arrives later
+        // Nothing of the stopped worker arrives later: it is deleted once it
+        // has ended and everything it sent is delivered.
+        QTRY_VERIFY_WITH_TIMEOUT(stopped.isNull(), 30000);
         int finished = 0;
         while (finished < 30 && storedMessages(mainList()->row(finished).sub[BidColumn::Aid]) == 3)
             ++finished;

@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -340,8 +341,10 @@ private slots:
     {
         QVERIFY(openWithDeals([] { IniFile().WriteBool(QStringLiteral("Setting"), QStringLiteral("NaviMessageShowUnsealing"), true); }));
         selectMessages({{QStringLiteral("a1"), 3}, {QStringLiteral("a2"), 1}});
-        QTRY_COMPARE(w().Widgets().EditNaviID->text(), QStringLiteral("a2"));
-        QTest::qWait(100);
+        // Shown, and no other showing due: whether it opened is decided.
+        const QTimer *preview = w().findChild<QTimer *>(QStringLiteral("TimerListViewNavi"));
+        QVERIFY(preview);
+        QTRY_VERIFY(w().Widgets().EditNaviID->text() == QStringLiteral("a2") && !preview->isActive());
         QVERIFY(!openedInDatabase(QStringLiteral("a1"), 3));
         QVERIFY(!openedInDatabase(QStringLiteral("a2"), 1));
         selectMessages({{QStringLiteral("a1"), 3}});

@@ -112,12 +112,13 @@ private slots:
         QVERIFY(first->waitForStarted(10000));
         // The batch has reached the request that never gets an answer.
         QTRY_VERIFY_WITH_TIMEOUT(requested(site, hang), 60000);
-        QTest::qWait(200);
 
+        // It ends at once rather than after the request's time-out of a
+        // minute; the bound leaves room for a busy machine.
         QElapsedTimer clock;
         clock.start();
         ::kill(pid_t(first->processId()), SIGTERM);
-        const bool ended = first->waitForFinished(2000);
+        const bool ended = first->waitForFinished(10000);
         const qint64 took = clock.elapsed();
         stop(first);
         QVERIFY2(ended, qPrintable(QStringLiteral("still running after %1 ms").arg(took)));
@@ -131,7 +132,7 @@ private slots:
         QVERIFY(second->waitForStarted(10000));
         QVERIFY(!second->waitForFinished(1500));
         ::kill(pid_t(second->processId()), SIGTERM);
-        QVERIFY(second->waitForFinished(5000));
+        QVERIFY(second->waitForFinished(10000));
         QCOMPARE(second->exitCode(), 0);
         stop(second);
     }

@@ -127,13 +127,15 @@ private slots:
         WindowFixture f(site);
         QVERIFY(f.ok());
         openWindow(f);
+        QSignalSpy done(&f.window->Updates(), &UpdateOffer::done);
         QTRY_VERIFY_WITH_TIMEOUT(f.window->StartupDone(), 30000);
         if (declined) {
             QTRY_VERIFY_WITH_TIMEOUT(f.window->Updates().Question(), 20000);
             f.window->Updates().Question()->button(QMessageBox::Cancel)->click();
         }
-        QTest::qWait(500);
-        QVERIFY(!f.window->Updates().Question());
+        // The check is over (a silent folder: once its time-out has passed).
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 60000);
+        QTRY_VERIFY(!f.window->Updates().Question());   // a declined question closes
         QVERIFY(!f.window->Updates().Window());
         QCOMPARE(filesIn(f.home()), QStringList());
         // MdbVersion records the layout version of the database in use.

@@ -1,19 +1,20 @@
 #!/usr/bin/env python3
-"""Adds the deal data of the demo to demo-fixture.json: navi messages for most
-won auctions (1 to 8 each, both ways, a buyer and a seller settling address,
-payment and shipping), winners tables with a quantity above 1 for some, and
-two immediate purchases of the first account outside its won list.
-The won lists themselves are kept. The same input always gives the same
-output: run it again after changing the won lists.
+"""Makes the site double's demo fixture from the hand-written demo-input.json:
+the won lists of the demo accounts (titles, prices, end times and sellers
+drawn from the input's words), navi messages for most won auctions (1 to 8
+each, both ways, a buyer and a seller settling address, payment and
+shipping), winners tables with a quantity above 1 for some, and the immediate
+purchases of the first account outside its won list. The same input always
+gives the same fixture. The build runs it (the fixture lands in the build
+folder); by hand:
 
-    python3 tools/sitedouble/make-demo-fixture.py
+    python3 tools/sitedouble/make-demo-fixture.py tools/sitedouble/demo-input.json fixture.json
 """
+import datetime
 import json
-import os
 import random
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-PATH = os.path.join(HERE, "demo-fixture.json")
+import re
+import sys
 
 SUBJECT_ADDRESS = "送付先住所、支払い、発送などについて"
 SUBJECT_PAID = "支払いが完了しました"
@@ -67,13 +68,43 @@ def conversation(won, rnd):
     ]
 
 
+def won_list(account, words, sellers):
+    """The account's won auctions, newest first."""
+    prefix, number = re.match(r"([a-z]+)(\d+)$", account["firstAid"]).groups()
+    month, day, hour, minute = (int(x) for x in re.findall(r"\d+", account["lastEnd"]))
+    # Any year will do: the list shows month, day and time.
+    end = datetime.datetime(2001, month, day, hour, minute)
+    leaving = set(account.get("leaveAfterFirstListing", []))
+    won = []
+    for k in range(account["won"]):
+        aid = "%s%0*d" % (prefix, len(number), int(number) - k)
+        rnd = random.Random("won " + aid)
+        title = " ".join([rnd.choice(words["conditions"]), rnd.choice(words["brands"]), rnd.choice(words["things"])])
+        if rnd.random() < 0.3:
+            title += " " + rnd.choice(words["lots"])
+        price = rnd.randint(10, 100) * 100 if rnd.random() < 0.5 else rnd.randint(1000, 50000)
+        entry = {"aid": aid, "title": title, "price": f"{price:,}",
+                 "endTime": "%d月%d日 %d時%d分" % (end.month, end.day, end.hour, end.minute),
+                 "seller": rnd.choice(sellers)}
+        if aid in leaving:
+            entry["listedTimes"] = 1
+        won.append(entry)
+        end -= datetime.timedelta(minutes=rnd.randint(4 * 60, 22 * 60))
+    return won
+
+
 def main():
-    with open(PATH, encoding="utf-8") as f:
-        fixture = json.load(f)
+    if len(sys.argv) != 3:
+        sys.exit("usage: make-demo-fixture.py INPUT OUTPUT")
+    with open(sys.argv[1], encoding="utf-8") as f:
+        given = json.load(f)
+    fixture = {"encoding": given["encoding"], "accounts": []}
+    for account in given["accounts"]:
+        fixture["accounts"].append({"id": account["id"], "password": account["password"],
+                                    "displayName": account["displayName"],
+                                    "won": won_list(account, given["titles"], given["sellers"])})
     for account in fixture["accounts"]:
-        for won in account.get("won", []):
-            won.pop("navi", None)
-            won.pop("winners", None)
+        for won in account["won"]:
             rnd = random.Random(won["aid"])
             if rnd.random() < 0.85:
                 count = rnd.randint(1, 8)
@@ -90,19 +121,10 @@ def main():
                                        "price": won["price"], "contact": "mail"})
                 won["winners"] = winners
     # Immediate purchases of the first account that are not in its won list
-    # (for "即決落札データダウンロード(&P)"): one bought alone, one bought
-    # together with another buyer.
+    # (for "即決落札データダウンロード(&P)").
     buyer = fixture["accounts"][0]["id"]
-    fixture["auctions"] = [
-        {"aid": "s2098765401", "title": "即決 新品 ワイヤレスマウス", "price": "2,480",
-         "endTime": "12月13日 10時15分", "seller": "pen_shop_tokyo", "buyer": buyer,
-         "winners": [{"id": "pen_shop_tokyo", "quantity": "1", "price": "2,480"}]},
-        {"aid": "s2098765402", "title": "即決 まとめ売り 切手シート", "price": "1,200",
-         "endTime": "12月13日 18時40分", "seller": "zakka_kobe", "buyer": buyer,
-         "winners": [{"id": "other_bidder17", "quantity": "2", "price": "2,400", "contact": "mail"},
-                     {"id": "zakka_kobe", "quantity": "3", "price": "3,600"}]},
-    ]
-    with open(PATH, "w", encoding="utf-8") as f:
+    fixture["auctions"] = [dict(purchase, buyer=buyer) for purchase in given["purchases"]]
+    with open(sys.argv[2], "w", encoding="utf-8") as f:
         json.dump(fixture, f, ensure_ascii=False, indent=1)
         f.write("\n")
 
